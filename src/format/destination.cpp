@@ -1,0 +1,54 @@
+// The destination rule for package entries by kind.
+#include "destination.h"
+
+namespace format {
+
+std::string replaceExtension(std::string_view name, std::string_view extension)
+{
+    const std::size_t dot = name.rfind('.');
+    std::string result(name.substr(0, dot == std::string_view::npos ? name.size() : dot));
+    result += extension;
+    return result;
+}
+
+Destination destinationFor(std::int32_t kind, std::string_view name)
+{
+    switch (kind) {
+    case 1:
+    case 5:
+    case 6:
+    case 10:
+        return {BaseDir::saverDataDir, std::string(name)};
+    case 2:
+        return {BaseDir::systemDir, std::string(name)};
+    case 3:
+        if (name == "flashax7.exe" || name == "install_flash_player_active_x.msi")
+            return {BaseDir::workDir, std::string(name)};
+        return {BaseDir::systemDir, replaceExtension(name, ".dll")};
+    case 4:
+        if (name == "impborl.dat")
+            return {BaseDir::workDir, replaceExtension(name, ".dll")};
+        return {BaseDir::workDir, std::string(name)};
+    case 7:
+        return {BaseDir::workDir, std::string(name)};
+    default:
+        return {BaseDir::none, {}};
+    }
+}
+
+std::string_view baseDirName(BaseDir base)
+{
+    switch (base) {
+    case BaseDir::none:
+        return "none";
+    case BaseDir::saverDataDir:
+        return "SaverDataDir";
+    case BaseDir::systemDir:
+        return "SystemDir";
+    case BaseDir::workDir:
+        return "WorkDir";
+    }
+    return "none";
+}
+
+} // namespace format

@@ -1,0 +1,28 @@
+// Checks that a name read from a package or data file stays inside the directory it is written to
+// on Windows: no absolute path, drive, "..", stream, device name or name Windows would alter.
+#pragma once
+
+#include <string_view>
+
+namespace format {
+
+enum class NameProblem {
+    none,
+    empty,
+    absolute,          // starts with "\" or "/" (including "\\server\share")
+    drive,             // "C:..." or any other ":" (also alternate data streams "a:b")
+    parentDirectory,   // a ".." component
+    emptyComponent,    // "a\\b" or a trailing separator
+    subdirectory,      // a separator where only a plain file name is allowed
+    deviceName,        // CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, CLOCK$ (with any extension)
+    trailingDotOrSpace, // Windows strips them, so the file would get another name
+    invalidCharacter,  // control characters and < > " | ? *
+};
+
+// Checks a name relative to its destination directory. With allowSubdirectories, "\" (and "/")
+// separate components that are each checked; without, any separator is refused.
+NameProblem checkName(std::string_view name, bool allowSubdirectories);
+
+std::string_view describe(NameProblem problem);
+
+} // namespace format
