@@ -1,0 +1,54 @@
+# The two commands: `make demo` and `make test`. Everything else is a step they call.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+HOST := build/host
+WIN := build/win
+WIN32 := build/win32
+FUZZB := build/fuzz
+
+.PHONY: all setup host win win32 fuzz-build test demo bench fuzz clean
+
+all: host win win32
+
+setup:
+	@bash scripts/setup.sh
+
+host: setup
+	cmake -S . -B $(HOST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(HOST) -j $(JOBS)
+
+# Same sources for x86-64: the build whose tests run under Wine here.
+win: setup host
+	cmake -S . -B $(WIN) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
+	  -DHOST_TOOLS_DIR=$(abspath $(HOST))
+	cmake --build $(WIN) -j $(JOBS)
+
+# The shipped 32-bit build: installer.exe and impborl.dll.
+win32: setup
+	cmake -S . -B $(WIN32) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
+	cmake --build $(WIN32) -j $(JOBS)
+
+fuzz-build: setup
+	cmake -S . -B $(FUZZB) $(CMAKE_GEN) -DFUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZB) -j $(JOBS)
+
+test: all fuzz-build
+	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(FUZZB) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS)
+
+demo: all
+	bash scripts/demo.sh
+
+bench: host
+	bash bench/run.sh $(HOST)
+
+fuzz: fuzz-build
+	bash fuzz/run.sh $(FUZZB)
+
+clean:
+	rm -rf build

@@ -1,0 +1,30 @@
+# Registers Windows test programs with ctest. ctest runs them through CMAKE_CROSSCOMPILING_EMULATOR
+# (cmake/wine-exec.sh) in the build tree's own Wine prefix, under the Xvfb display that the
+# `wine_session` fixture starts and stops.
+set(WINE_STATE_DIR ${CMAKE_BINARY_DIR}/wine)
+
+add_test(NAME wine_session_start
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-session.sh start ${WINE_STATE_DIR})
+add_test(NAME wine_session_stop
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-session.sh stop ${WINE_STATE_DIR})
+set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session)
+set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session)
+
+# add_wine_test(<target> [NAME test-name] [TIMEOUT seconds] [ARGS args...] [ENVIRONMENT VAR=value...])
+# Adds a Windows test program as one ctest test that runs under Wine in the build tree's prefix.
+# The tests share that prefix, so they run one at a time.
+function(add_wine_test target)
+  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "ARGS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_NAME)
+    set(ARG_NAME ${target})
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND ${target} ${ARG_ARGS})
+  set_tests_properties(${ARG_NAME} PROPERTIES
+    FIXTURES_REQUIRED wine_session
+    RESOURCE_LOCK wine_prefix
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "WINE_STATE_DIR=${WINE_STATE_DIR};${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Starts or stops the Wine session of one build tree: its Xvfb display, its prefix (created once
+# and reused; a pristine template copy is kept beside it for tests that need a clean system) and
+# a persistent wineserver. Everything started here is stopped here, by process id or by prefix.
+#   wine-session.sh start STATE_DIR | stop STATE_DIR | env STATE_DIR
+set -euo pipefail
+action=${1:?usage: wine-session.sh start|stop|env STATE_DIR}
+state=$(mkdir -p "${2:?state dir}" && cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+
+export WINEPREFIX=$state/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=d"
+
+start_xvfb() {
+  local fifo=$state/displayfd
+  rm -f "$fifo"; mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$state/xvfb.log" 2>&1 &
+  echo $! >"$state/xvfb.pid"
+  local display
+  read -r -t 20 display <"$fifo"
+  rm -f "$fifo"
+  [ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  echo ":$display" >"$state/display"
+}
+
+case $action in
+  start)
+    if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; then
+      exit 0   # already running (a nested or repeated start)
+    fi
+    start_xvfb
+    export DISPLAY=$(cat "$state/display")
+    if [ ! -f "$state/template/system.reg" ]; then
+      rm -rf "$WINEPREFIX"
+      bash "$here/wine-prefix.sh" create "$WINEPREFIX"
+      rsync -a --delete "$WINEPREFIX/" "$state/template/"
+    fi
+    wineserver -p >/dev/null 2>&1
+    wine cmd /c exit >/dev/null 2>&1 || true
+    ;;
+  stop)
+    [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 || true
+    if [ -f "$state/xvfb.pid" ]; then
+      kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
+      rm -f "$state/xvfb.pid" "$state/display"
+    fi
+    ;;
+  env)
+    echo "export WINEPREFIX=$WINEPREFIX WINEARCH=$WINEARCH WINEDEBUG=$WINEDEBUG DISPLAY=$(cat "$state/display" 2>/dev/null)"
+    ;;
+  *) echo "unknown action $action" >&2; exit 2 ;;
+esac

@@ -1,0 +1,62 @@
+// The two message builders of the installer: built from string-table texts in one place.
+#include "forms/error_messages.h"
+
+#include "forms/resource_text.h"
+#include "forms/string_ids.h"
+#include "ui/message_dialog.h"
+
+using forms::resourceText;
+
+namespace {
+
+constexpr int32_t kAccessDenied = 5;
+constexpr int32_t kSaverInUse = -38;
+constexpr int32_t kInstallerCopyFailed = -523;
+constexpr int32_t kUserDeclined = -454;
+constexpr int32_t kFlashRequired = -402;
+constexpr int32_t kNotForWindowsNt = -455;
+
+void showError(const std::string& text)
+{
+    ui::messageDialog(text, ui::DialogKind::error, {ui::DialogButton::abort});
+}
+
+} // namespace
+
+std::string installErrorText(int32_t code, const std::string& file)
+{
+    const std::string head = resourceText(IDS_INSTALLATION_ERROR);
+    switch (code) {
+    case kAccessDenied:
+        return head + file + "\r\n\r\n" + resourceText(IDS_INSUFFICIENT_PRIVILEGES);
+    case kSaverInUse:
+        return head + resourceText(IDS_CANNOT_REPLACE_SAVER);
+    case kInstallerCopyFailed:
+        return head + file + "\r\n\r\n" + resourceText(IDS_RETRY_INSTALLATION) + resourceText(IDS_LOGIN_AS_ADMIN);
+    default:
+        return head + file + "\r\n\r\n" + resourceText(IDS_PROBLEM_WITH_FILE) + file + ". ";
+    }
+}
+
+void showInstallError(int32_t code, const std::string& file)
+{
+    showError(installErrorText(code, file));
+}
+
+void reportStartupFailure(int32_t result)
+{
+    switch (result) {
+    case kUserDeclined:
+        return;
+    case kNotForWindowsNt:
+        showError(resourceText(IDS_NOT_FOR_WINDOWS_NT));
+        return;
+    case kFlashRequired:
+        ui::messageDialog(resourceText(IDS_FLASH_REQUIRED) + resourceText(IDS_FLASH_REQUIRED_TAIL),
+                          ui::DialogKind::information, {ui::DialogButton::ok});
+        return;
+    default:
+        showError(resourceText(IDS_INSTALLER_CORRUPTED) + resourceText(IDS_PACKAGE_ERROR_PREFIX) +
+                  std::to_string(result) + ". ");
+    }
+}

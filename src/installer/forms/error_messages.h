@@ -1,0 +1,13 @@
+// Turns result codes into the texts and dialogs the user sees: the message of a failed file step
+// and the final report of a failed start-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The text showInstallError shows for a code and file.
+std::string installErrorText(int32_t code, const std::string& file);
+void showInstallError(int32_t code, const std::string& file);
+
+// The final report of a failed start-up; -454 (the user already declined) shows nothing.
+void reportStartupFailure(int32_t result);

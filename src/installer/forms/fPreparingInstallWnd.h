@@ -1,0 +1,33 @@
+// The small window that tells the user the installer is preparing; the application's main window.
+#pragma once
+
+#include "ui/controls.h"
+#include "ui/form.h"
+
+#include <memory>
+#include <string>
+
+class TpreparingInstallWnd : public ui::Form {
+public:
+    static constexpr int kOffScreen = -3000;
+    static constexpr int kClientWidth = 264;
+    static constexpr int kClientHeight = 91;
+    static constexpr int kLabelId = 1001;
+
+    TpreparingInstallWnd();
+
+    void setStatusText(const std::string& text);
+    std::string statusText() const { return Label1->text(); }
+    void moveOffScreen();
+    void centerOnScreen();
+
+protected:
+    void onClose() override;
+
+private:
+    void FormCreate();
+
+    std::unique_ptr<ui::Label> Label1;
+};
+
+extern TpreparingInstallWnd* preparingInstallWnd;

@@ -1,0 +1,11 @@
+// Reads texts from the installer's string table.
+#pragma once
+
+#include <string>
+
+namespace forms {
+
+// The text with this identifier; empty when the table has none.
+std::string resourceText(unsigned id);
+
+} // namespace forms

@@ -1,0 +1,54 @@
+// Program entry: the preparing window first (the application's main window), then the installer
+// window, whose creation runs the whole start-up; then the message loop until the run ends.
+#include "forms/fInstall.h"
+#include "forms/fPreparingInstallWnd.h"
+#include "ui/application.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// The file name of the running executable as it was launched, without its directory.
+std::string executableFileName()
+{
+    std::string path(MAX_PATH, '\0');
+    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Only the system directory is searched for DLLs that are loaded by name, so a DLL planted beside
+// the installer (a downloads folder) is never picked up. Missing on systems before Windows 7 with
+// KB2533623; there the call is simply skipped.
+void hardenDllSearch()
+{
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefault) {
+        setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    hardenDllSearch();
+    ui::Application& app = ui::Application::instance();
+    app.setTitle("Preparing installation...");
+
+    TpreparingInstallWnd preparing;
+    preparingInstallWnd = &preparing;
+    preparing.setCaption(executableFileName());
+    preparing.setStatusText("Preparing installation...");
+    app.processMessages();
+
+    TInstallerForm installer;
+    app.run();
+    return app.exitCode();
+}

@@ -1,0 +1,138 @@
+// The application object: a hidden owner window carries the task-bar title, as classic
+// framework applications do, and every form is owned by it.
+#include "ui/application.h"
+
+#include "ui/form.h"
+
+namespace ui {
+namespace {
+
+constexpr char kAppClass[] = "SaverInstallerApplication";
+
+LRESULT CALLBACK appWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CLOSE) {
+        Application::instance().terminate();
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+Application& Application::instance()
+{
+    static Application app;
+    return app;
+}
+
+Application::Application()
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = appWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
+    wc.lpszClassName = kAppClass;
+    RegisterClassA(&wc);
+    // A zero-size visible popup keeps the task-bar button while showing nothing.
+    window_ = CreateWindowExA(0, kAppClass, "", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+}
+
+void Application::setTitle(const std::string& title)
+{
+    SetWindowTextA(window_, title.c_str());
+}
+
+std::string Application::title() const
+{
+    std::string text(GetWindowTextLengthA(window_) + 1, '\0');
+    text.resize(GetWindowTextA(window_, text.data(), static_cast<int>(text.size())));
+    return text;
+}
+
+void Application::formCreated(Form& form)
+{
+    if (!mainForm_) {
+        mainForm_ = &form;
+    }
+}
+
+void Application::formDestroyed(Form& form)
+{
+    if (mainForm_ == &form) {
+        mainForm_ = nullptr;
+        terminate();
+    }
+}
+
+bool Application::dispatch(MSG& msg)
+{
+    if (msg.message == WM_QUIT) {
+        terminated_ = true;
+        return false;
+    }
+    if (filter_ && filter_(msg)) {
+        return true;
+    }
+    // Forms get the keyboard navigation of dialogs (Tab, Enter on the default button).
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (root && (GetWindowLongA(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && IsDialogMessageA(root, &msg)) {
+        return true;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return true;
+}
+
+void Application::processMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!dispatch(msg)) {
+            break;
+        }
+    }
+}
+
+void Application::handleMessage()
+{
+    MSG msg;
+    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+        terminated_ = true;
+        return;
+    }
+    dispatch(msg);
+}
+
+void Application::run()
+{
+    while (!terminated_) {
+        handleMessage();
+    }
+}
+
+void Application::terminate()
+{
+    if (!terminated_) {
+        terminated_ = true;
+        PostQuitMessage(0);
+    }
+}
+
+void Application::bringToFront()
+{
+    HWND target = mainForm_ ? GetLastActivePopup(window_) : window_;
+    if (target) {
+        SetForegroundWindow(target);
+    }
+}
+
+void Application::minimize()
+{
+    ShowWindow(window_, SW_MINIMIZE);
+}
+
+} // namespace ui

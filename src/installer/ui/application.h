@@ -1,0 +1,55 @@
+// The application object: task-bar title, main window, message processing and the end of the run.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class Form;
+
+class Application {
+public:
+    // Sees each message the application's own loop takes from its queue; true marks it handled,
+    // so it is not passed on to its window.
+    using MessageFilter = std::function<bool(MSG&)>;
+
+    static Application& instance();
+
+    void setTitle(const std::string& title);
+    std::string title() const;
+
+    // The first form created becomes the main window; closing it ends the application.
+    Form* mainForm() const { return mainForm_; }
+    void formCreated(Form& form);
+    void formDestroyed(Form& form);
+
+    HWND handle() const { return window_; }
+
+    void processMessages();
+    void handleMessage();
+    void run();
+    void terminate();
+    bool terminated() const { return terminated_; }
+
+    void bringToFront();
+    void minimize();
+    void setMessageFilter(MessageFilter filter) { filter_ = std::move(filter); }
+
+    int exitCode() const { return exitCode_; }
+    void setExitCode(int code) { exitCode_ = code; }
+
+private:
+    Application();
+    bool dispatch(MSG& msg);
+
+    HWND window_ = nullptr;
+    Form* mainForm_ = nullptr;
+    MessageFilter filter_;
+    bool terminated_ = false;
+    int exitCode_ = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,161 @@
+// Message dialogs: an empty dialog template is filled in WM_INITDIALOG with an icon, the text and
+// the buttons, sized to the text as classic framework message dialogs are.
+#include "ui/message_dialog.h"
+
+#include "ui/application.h"
+#include "ui/font.h"
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 4;
+
+struct DialogData {
+    std::string text;
+    DialogKind kind;
+    std::vector<DialogButton> buttons;
+};
+
+LPCSTR iconFor(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::error: return reinterpret_cast<LPCSTR>(IDI_HAND);
+    case DialogKind::information: return reinterpret_cast<LPCSTR>(IDI_ASTERISK);
+    case DialogKind::confirmation: return reinterpret_cast<LPCSTR>(IDI_QUESTION);
+    }
+    return nullptr;
+}
+
+HWND addChild(HWND dialog, const char* cls, const char* text, DWORD style, int id, RECT rc)
+{
+    HWND child = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, rc.left, rc.top, rc.right - rc.left,
+                                 rc.bottom - rc.top, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont()), FALSE);
+    return child;
+}
+
+SIZE measureText(HWND dialog, const std::string& text)
+{
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, defaultFont());
+    RECT rc{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    return SIZE{rc.right, rc.bottom};
+}
+
+void layoutDialog(HWND dialog, const DialogData& data)
+{
+    SetWindowTextA(dialog, dialogCaption(data.kind));
+    SIZE textSize = measureText(dialog, data.text);
+    int textLeft = kMargin + kIconSize + kMargin;
+    int textHeight = std::max<int>(textSize.cy, kIconSize);
+    int buttonsWidth = static_cast<int>(data.buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+    int clientWidth = std::max<int>(textLeft + textSize.cx + kMargin, buttonsWidth + 2 * kMargin);
+    int buttonTop = kMargin + textHeight + kMargin * 2;
+    int clientHeight = buttonTop + kButtonHeight + kMargin;
+
+    HWND icon = addChild(dialog, "STATIC", "", SS_ICON, kDialogIconId, RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize});
+    SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, iconFor(data.kind))), 0);
+    addChild(dialog, "STATIC", data.text.c_str(), SS_LEFT | SS_NOPREFIX, kDialogTextId,
+             RECT{textLeft, kMargin, textLeft + textSize.cx, kMargin + textSize.cy});
+
+    int left = (clientWidth - buttonsWidth) / 2;
+    bool first = true;
+    for (DialogButton button : data.buttons) {
+        DWORD style = WS_TABSTOP | (first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND handle = addChild(dialog, "BUTTON", buttonText(button), style, static_cast<int>(button),
+                               RECT{left, buttonTop, left + kButtonWidth, buttonTop + kButtonHeight});
+        if (first) {
+            SetFocus(handle);
+        }
+        first = false;
+        left += kButtonWidth + kButtonGap;
+    }
+
+    RECT frame{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, GetWindowLongA(dialog, GWL_STYLE), FALSE, GetWindowLongA(dialog, GWL_EXSTYLE));
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    SetWindowPos(dialog, HWND_TOP, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, 0);
+}
+
+INT_PTR CALLBACK dialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lp);
+        layoutDialog(dialog, *reinterpret_cast<DialogData*>(lp));
+        return FALSE; // focus was set on the first button
+    case WM_COMMAND:
+        if (HIWORD(wp) == BN_CLICKED) {
+            EndDialog(dialog, LOWORD(wp));
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+// An empty modal dialog template: style, no controls, no menu, default class, empty title.
+std::vector<WORD> emptyTemplate()
+{
+    std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD) + 3, 0);
+    auto* tmpl = reinterpret_cast<DLGTEMPLATE*>(words.data());
+    tmpl->style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFOREGROUND;
+    tmpl->cdit = 0;
+    return words;
+}
+
+} // namespace
+
+const char* dialogCaption(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::error: return "Error";
+    case DialogKind::information: return "Information";
+    case DialogKind::confirmation: return "Confirm";
+    }
+    return "";
+}
+
+const char* buttonText(DialogButton button)
+{
+    switch (button) {
+    case DialogButton::ok: return "OK";
+    case DialogButton::cancel: return "Cancel";
+    case DialogButton::abort: return "&Abort";
+    case DialogButton::yes: return "&Yes";
+    case DialogButton::no: return "&No";
+    }
+    return "";
+}
+
+DialogButton messageDialog(const std::string& text, DialogKind kind, const std::vector<DialogButton>& buttons)
+{
+    DialogData data{text, kind, buttons};
+    std::vector<WORD> tmpl = emptyTemplate();
+    HWND owner = GetActiveWindow();
+    if (!owner) {
+        owner = Application::instance().handle();
+    }
+    INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<DLGTEMPLATE*>(tmpl.data()),
+                                             owner, dialogProc, reinterpret_cast<LPARAM>(&data));
+    return result <= 0 ? DialogButton::cancel : static_cast<DialogButton>(result);
+}
+
+} // namespace ui
