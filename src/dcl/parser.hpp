@@ -1,0 +1,30 @@
+// Chooses literals and copies for the encoder. The format's codes are fixed, so the exact bit cost
+// of every choice is known and the cheapest split of the input can be found by shortest path.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace dcl::detail {
+
+struct ParseSettings {
+    bool ascii = false;
+    unsigned dictBits = 6;
+    unsigned chainDepth = 16;  // candidates examined per position
+    unsigned niceLength = 64;  // a copy this long is taken without looking further
+};
+
+// One step of the parse: a literal (length 1) or a copy of `length` bytes from `distance` back.
+struct Step {
+    std::uint16_t length;
+    std::uint16_t distance;
+};
+
+std::vector<Step> parse(std::span<const std::uint8_t> input, const ParseSettings& settings);
+
+// Bits a step costs in the stream.
+unsigned literalBits(bool ascii, std::uint8_t byte);
+unsigned copyBits(unsigned dictBits, unsigned length, unsigned distance);
+
+}  // namespace dcl::detail
