@@ -123,28 +123,6 @@ std::vector<WORD> emptyTemplate()
 
 } // namespace
 
-const char* dialogCaption(DialogKind kind)
-{
-    switch (kind) {
-    case DialogKind::error: return "Error";
-    case DialogKind::information: return "Information";
-    case DialogKind::confirmation: return "Confirm";
-    }
-    return "";
-}
-
-const char* buttonText(DialogButton button)
-{
-    switch (button) {
-    case DialogButton::ok: return "OK";
-    case DialogButton::cancel: return "Cancel";
-    case DialogButton::abort: return "&Abort";
-    case DialogButton::yes: return "&Yes";
-    case DialogButton::no: return "&No";
-    }
-    return "";
-}
-
 DialogButton messageDialog(const std::string& text, DialogKind kind, const std::vector<DialogButton>& buttons)
 {
     DialogData data{text, kind, buttons};

@@ -17,8 +17,27 @@ enum class DialogButton : int { ok = IDOK, cancel = IDCANCEL, abort = IDABORT, y
 inline constexpr int kDialogTextId = 100;
 inline constexpr int kDialogIconId = 101;
 
-const char* dialogCaption(DialogKind kind);
-const char* buttonText(DialogButton button);
+constexpr const char* dialogCaption(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::error: return "Error";
+    case DialogKind::information: return "Information";
+    case DialogKind::confirmation: return "Confirm";
+    }
+    return "";
+}
+
+constexpr const char* buttonText(DialogButton button)
+{
+    switch (button) {
+    case DialogButton::ok: return "OK";
+    case DialogButton::cancel: return "Cancel";
+    case DialogButton::abort: return "&Abort";
+    case DialogButton::yes: return "&Yes";
+    case DialogButton::no: return "&No";
+    }
+    return "";
+}
 
 // Shows the dialog centred on the screen and waits for an answer. Closing it with the close box or
 // Escape counts as Cancel.

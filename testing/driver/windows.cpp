@@ -1,0 +1,112 @@
+// Finding windows, reading their texts and pressing their buttons from another process.
+#include "driver.h"
+
+namespace driver {
+namespace {
+
+struct Search {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window)) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> visibleTopLevelWindows(DWORD processId)
+{
+    Search search{processId, {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+std::string windowText(HWND window)
+{
+    // WM_GETTEXT rather than GetWindowText: the latter does not read controls of other processes.
+    char buffer[4096] = {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                             5000, &length)) {
+        return {};
+    }
+    return std::string(buffer, length);
+}
+
+std::string controlText(HWND parent, int id)
+{
+    HWND control = GetDlgItem(parent, id);
+    return control ? windowText(control) : std::string{};
+}
+
+std::vector<std::string> windowTitles(DWORD processId)
+{
+    std::vector<std::string> titles;
+    for (HWND window : visibleTopLevelWindows(processId)) {
+        titles.push_back(windowText(window));
+    }
+    return titles;
+}
+
+HWND waitForWindow(DWORD processId, const std::string& title, Duration timeout)
+{
+    HWND result = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND window : visibleTopLevelWindows(processId)) {
+                if (windowText(window) == title) {
+                    result = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return result;
+}
+
+bool windowExists(HWND window)
+{
+    return IsWindow(window) != FALSE;
+}
+
+RECT windowRect(HWND window)
+{
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    return rc;
+}
+
+bool pressButton(HWND window, int buttonId, Duration timeout)
+{
+    if (!waitUntil([&] { return IsWindowVisible(window) && IsWindowEnabled(window) && GetDlgItem(window, buttonId); },
+                   timeout)) {
+        return false;
+    }
+    HWND button = GetDlgItem(window, buttonId);
+    return waitUntil(
+        [&] {
+            if (!IsWindow(window) || !IsWindow(button)) {
+                return true;
+            }
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            Sleep(200);
+            return !IsWindow(button) || !IsWindowVisible(button) || !IsWindowEnabled(window);
+        },
+        timeout);
+}
+
+void closeWindow(HWND window)
+{
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+} // namespace driver
