@@ -13,6 +13,8 @@
 namespace dcl {
 namespace {
 
+constexpr std::size_t minimumReadable = 4;
+
 unsigned dictionaryBits(unsigned dictionarySize) {
     switch (dictionarySize) {
     case 1024: return 4;
@@ -51,6 +53,9 @@ void writeStream(std::span<const std::uint8_t> input, const std::vector<detail::
     }
     writeCopy(w, dictBits, tables::endLength, 0);
     w.finish();
+    // Readers of the library's kind refuse a first read of 4 bytes or fewer, which the stream of
+    // an empty input would be; a zero byte after the end code keeps it readable.
+    if (out.size() <= minimumReadable) out.resize(minimumReadable + 1, 0);
 }
 
 }  // namespace
