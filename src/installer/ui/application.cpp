@@ -12,7 +12,13 @@ constexpr char kAppClass[] = "SaverInstallerApplication";
 LRESULT CALLBACK appWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_CLOSE) {
-        Application::instance().terminate();
+        // Closing from the task bar goes through the main form, so its close handling runs.
+        Application& app = Application::instance();
+        if (app.mainForm()) {
+            app.mainForm()->close();
+        } else {
+            app.terminate();
+        }
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
