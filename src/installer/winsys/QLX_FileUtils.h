@@ -1,0 +1,52 @@
+// File-system operations of the installer: system directories, the unique work directory,
+// forced and repeated deletion, tree deletion and creation, forced copying, file versions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Result codes produced here (0 is success; positive values are system error numbers).
+inline constexpr int32_t kResultDirRemoveFailed = -1;  // a directory could not be removed
+inline constexpr int32_t kResultFileInUse = -32;       // a file (not a .scr) cannot be deleted
+inline constexpr int32_t kResultSaverInUse = -38;      // a screen saver engine (.scr) cannot be deleted
+
+bool fileExists(const std::string& path);       // a file (not a directory) is at path
+bool directoryExists(const std::string& path);  // a directory is at path
+
+// The WINDIR environment value with a final backslash.
+std::string getWindowsDir();
+
+// The system directory as the system reports it, with a final backslash.
+std::string getSystemDir();
+
+struct UniqueDirResult {
+  int32_t result = 0;
+  std::string path;  // on success the new directory with a final backslash
+};
+
+// Creates TEMP\<prefix><n> for the first n in 1..1000 that can be made.
+UniqueDirResult makeUniqueTempDir(const std::string& prefix);
+
+// Deletes a file, clearing read-only, hidden and system when a plain delete fails.
+// 0 (also when no file is there) or kResultFileInUse.
+int32_t deleteFileForced(const std::string& path);
+
+// deleteFileForced tried up to attempts times without pause. 0, kResultFileInUse,
+// kResultSaverInUse (path ends in .scr, any case) or kResultDirRemoveFailed (no attempt made).
+int32_t deleteFileRetrying(const std::string& path, int attempts);
+
+// Deletes dir (ending with a backslash) and everything in it.
+// 0 (also for a missing directory), the code of a file in dir that could not be deleted,
+// or kResultDirRemoveFailed.
+int32_t deleteDirTree(const std::string& dir);
+
+// Creates dir and every missing parent; failures are ignored.
+void createDirectoryTree(const std::string& dir);
+
+// Copies source over destination, first clearing attributes that would block the copy
+// (on both files). True when the copy succeeded.
+bool copyFileForced(const std::string& source, const std::string& destination);
+
+// Major (a) and release (c) of the file version a.b.c.d in the file's version resource.
+// Leaves both as they are when the file has no readable version resource.
+void getFileVersion(const std::string& path, int32_t& major, int32_t& release);

@@ -1,0 +1,49 @@
+// The process-wide install locations and the destination rule for package entries.
+#include "install_paths.h"
+
+#include "QLX_FileUtils.h"
+#include "QLX_StringUtils.h"
+#include "destination.h"
+
+InstallPaths& installPaths() {
+  static InstallPaths paths;
+  return paths;
+}
+
+int32_t initInstallerPaths(const std::string& installerPath) {
+  InstallPaths& paths = installPaths();
+  paths.WindowsDir = getWindowsDir();
+  paths.SystemDir = getSystemDir();
+  paths.InstallerDir = withTrailingBackslash(extractFilePath(installerPath));
+  const UniqueDirResult work = makeUniqueTempDir("ZQF");
+  paths.WorkDir = work.path;
+  return work.result;
+}
+
+std::string saverNameFromTitle(std::string_view titleField) {
+  const std::string_view field = titleField.substr(0, kMaxSaverNameLength);
+  return std::string(field.substr(0, field.find('\0')));
+}
+
+void setSaverLocations(std::string_view titleField, const std::string& dataFileName) {
+  InstallPaths& paths = installPaths();
+  paths.SaverName = saverNameFromTitle(titleField);
+  paths.SaverDataDir = paths.SystemDir + paths.SaverName + saverDataDirSuffix();
+  paths.WorkDataFile = paths.WorkDir + dataFileName;
+}
+
+std::optional<std::string> entryTargetPath(const InstallPaths& paths, int32_t kind,
+                                           const std::string& name) {
+  const format::Destination destination = format::destinationFor(kind, name);
+  switch (destination.base) {
+    case format::BaseDir::saverDataDir:
+      return paths.SaverDataDir + destination.name;
+    case format::BaseDir::systemDir:
+      return paths.SystemDir + destination.name;
+    case format::BaseDir::workDir:
+      return paths.WorkDir + destination.name;
+    case format::BaseDir::none:
+      break;
+  }
+  return std::nullopt;
+}
