@@ -14,6 +14,11 @@ TInstallerForm::TInstallerForm()
     createWindow(0, 0, kDesignWidth, kDesignHeight, false);
     setBounds(0, 0, kDesignWidth, kDesignHeight);
     setStayOnTop(true);
+    // The status line and progress bar sit in the bottom band of the window.
+    constexpr int buttonPanelTop = 303;
+    labCopying = std::make_unique<ui::Label>(handle(), kStatusLabelId, 2, buttonPanelTop + 3, 360, 13,
+                                             ui::Alignment::left, false);
+    progressBar = std::make_unique<ui::ProgressBar>(handle(), kProgressBarId, 1, buttonPanelTop + 20, 347, 11);
     FormCreate();
 }
 
@@ -42,6 +47,35 @@ void TInstallerForm::onClose()
         deleteDirTree(installPaths().WorkDir);
     }
     ui::Application::instance().terminate();
+}
+
+void TInstallerForm::showStatus(const std::string& text)
+{
+    if (installMode == 4) {
+        return;
+    }
+    labCopying->setVisible(true);
+    labCopying->setText(text);
+    labCopying->repaint();
+}
+
+void TInstallerForm::stepProgress()
+{
+    if (installMode == 4) {
+        return;
+    }
+    progressBar->stepIt();
+    pauseBriefly();
+}
+
+void TInstallerForm::pauseBriefly()
+{
+    ui::Application& app = ui::Application::instance();
+    pauseTimer.setEnabled(true);
+    while (pauseTimer.enabled() && !app.terminated()) {
+        app.handleMessage();
+    }
+    app.bringToFront();
 }
 
 void TInstallerForm::endApplication()

@@ -1,9 +1,13 @@
 // The installer window. Creating it runs the start-up sequence before it is first shown.
 #pragma once
 
+#include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/timer.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class TInstallerForm : public ui::Form {
 public:
@@ -17,6 +21,15 @@ public:
     bool showLicense = false;
     bool hasReadMe = false;
 
+    static constexpr int kStatusLabelId = 1101;
+    static constexpr int kProgressBarId = 1102;
+
+    // Status line and progress bar; both do nothing in quiet mode.
+    void showStatus(const std::string& text);
+    void stepProgress();
+    // Waits about 100 ms while handling window messages, so the window stays alive.
+    void pauseBriefly();
+
 protected:
     bool canClose() override;
     void onClose() override;
@@ -26,6 +39,10 @@ private:
     void FormCreate();
     void runStartupSequence();
     void endApplication();
+
+    std::unique_ptr<ui::Label> labCopying;
+    std::unique_ptr<ui::ProgressBar> progressBar;
+    ui::Timer pauseTimer{100, [this] { pauseTimer.setEnabled(false); }};
 };
 
 extern TInstallerForm* InstallerForm;

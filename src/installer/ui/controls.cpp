@@ -3,6 +3,8 @@
 
 #include "ui/font.h"
 
+#include <commctrl.h>
+
 namespace ui {
 
 void Control::create(HWND parent, const char* className, DWORD style, DWORD exStyle, int id, int left, int top,
@@ -49,6 +51,38 @@ Label::Label(HWND parent, int id, int left, int top, int width, int height, Alig
 {
     DWORD style = SS_NOPREFIX | (alignment == Alignment::center ? SS_CENTER | SS_CENTERIMAGE : SS_LEFT);
     create(parent, "STATIC", style | (visible ? WS_VISIBLE : 0), 0, id, left, top, width, height);
+}
+
+} // namespace ui
+
+namespace ui {
+
+ProgressBar::ProgressBar(HWND parent, int id, int left, int top, int width, int height)
+{
+    create(parent, PROGRESS_CLASSA, WS_VISIBLE, 0, id, left, top, width, height);
+    SendMessageA(handle(), PBM_SETRANGE32, 0, max_);
+    SendMessageA(handle(), PBM_SETSTEP, 1, 0);
+}
+
+void ProgressBar::setMax(int max)
+{
+    max_ = max;
+    SendMessageA(handle(), PBM_SETRANGE32, 0, max);
+}
+
+void ProgressBar::setPosition(int position)
+{
+    SendMessageA(handle(), PBM_SETPOS, position, 0);
+}
+
+int ProgressBar::position() const
+{
+    return static_cast<int>(SendMessageA(handle(), PBM_GETPOS, 0, 0));
+}
+
+void ProgressBar::stepIt()
+{
+    SendMessageA(handle(), PBM_STEPIT, 0, 0);
 }
 
 } // namespace ui

@@ -38,4 +38,17 @@ public:
     Label(HWND parent, int id, int left, int top, int width, int height, Alignment alignment, bool visible = true);
 };
 
+class ProgressBar : public Control {
+public:
+    ProgressBar(HWND parent, int id, int left, int top, int width, int height);
+    void setMax(int max);
+    int max() const { return max_; }
+    void setPosition(int position);
+    int position() const;
+    void stepIt();
+
+private:
+    int max_ = 100;
+};
+
 } // namespace ui

@@ -1,0 +1,28 @@
+// A timer that calls its handler on the GUI thread while enabled.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace ui {
+
+class Timer {
+public:
+    Timer(unsigned intervalMs, std::function<void()> onTimer);
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+    ~Timer();
+
+    void setEnabled(bool enabled);
+    bool enabled() const { return id_ != 0; }
+
+private:
+    static void CALLBACK timerProc(HWND, UINT, UINT_PTR id, DWORD);
+
+    unsigned interval_;
+    std::function<void()> onTimer_;
+    UINT_PTR id_ = 0;
+};
+
+} // namespace ui
