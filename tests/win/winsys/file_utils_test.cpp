@@ -2,6 +2,9 @@
 // real file system: read-only files, files held open without sharing, nested trees.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include "winsys/QLX_FileUtils.h"
 #include "winsys_test_support.h"
 
@@ -193,6 +196,42 @@ TEST(DeleteDirTree, DirectoryWithoutFinalBackslashSparesItsSiblings) {
   EXPECT_FALSE(exists(dir / "tree"));
   EXPECT_EQ(readFile(dir / "tree2\\keep.txt"), "keep");
   EXPECT_EQ(readFile(dir / "tree.txt"), "keep");
+}
+
+// A directory link inside the tree is removed as a link; what it points to stays.
+TEST(DeleteDirTree, DirectoryLinkIsRemovedWithoutTouchingItsTarget) {
+  ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryA((dir / "outside").c_str(), nullptr));
+  writeFile(dir / "outside\\keep.txt", "keep");
+  ASSERT_TRUE(CreateDirectoryA((dir / "tree").c_str(), nullptr));
+  CreateSymbolicLinkA((dir / "tree\\link").c_str(), (dir / "outside").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+  const DWORD link = attributes(dir / "tree\\link");
+  if (link == INVALID_FILE_ATTRIBUTES || !(link & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // Measured under Wine 8: CreateSymbolicLinkA reports success but makes nothing.
+    GTEST_SKIP() << "this system does not create directory links";
+  }
+  EXPECT_EQ(deleteDirTree(dir / "tree\\"), 0);
+  EXPECT_FALSE(exists(dir / "tree"));
+  EXPECT_EQ(readFile(dir / "outside\\keep.txt"), "keep");
+}
+
+// A file released while the attempts run is deleted by a later attempt.
+TEST(DeleteFileRetrying, KeepsTryingUntilTheFileIsReleased) {
+  ScratchDir dir;
+  const std::string path = dir / "engine.scr";
+  writeFile(path, "busy");
+  auto lock = std::make_unique<LockedFile>(path);
+  ASSERT_TRUE(lock->locked());
+  ASSERT_EQ(deleteFileRetrying(path, 1), kResultSaverInUse);
+  std::thread releaser([&lock] {
+    Sleep(50);
+    lock.reset();
+  });
+  // Enough attempts to outlast the 50 ms many times over (one failed attempt takes well under 1 ms).
+  const int32_t result = deleteFileRetrying(path, 2000000);
+  releaser.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(exists(path));
 }
 
 TEST(CreateDirectoryTree, CreatesEveryMissingParent) {
