@@ -132,7 +132,7 @@ DataFileView inspectDataFile(std::span<const std::uint8_t> file)
         } else if (member.name.empty()) {
             view.findings.note(where, "empty name: the record is skipped");
         } else if (const NameProblem p = checkName(member.name, true); p != NameProblem::none) {
-            view.findings.fault(where, "name \"" + member.name + "\": " + std::string(describe(p)));
+            view.findings.fault(where, "name " + quoted(member.name) + ": " + std::string(describe(p)));
         } else {
             if (folded(member.name) == "saver.dat")
                 view.findings.fault(where, "named \"saver.dat\", which the installer writes from the header");
@@ -149,6 +149,12 @@ DataFileView inspectDataFile(std::span<const std::uint8_t> file)
         view.members.push_back(member);
     }
     checkOverlaps(view.members, view.findings);
+    std::uint64_t used = indexEnd;
+    for (const MemberView& m : view.members)
+        if (m.headerValid)
+            used = std::max<std::uint64_t>(used, std::uint64_t(m.record.offset) + kMemberHeaderSize + m.dataLength);
+    if (used < file.size())
+        view.findings.note("file", std::to_string(file.size() - used) + " bytes after the last member are not used");
     return view;
 }
 

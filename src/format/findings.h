@@ -2,7 +2,9 @@
 // what the packer writes that the installer tolerates.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace format {
@@ -26,6 +28,23 @@ public:
 private:
     std::vector<Finding> items_;
 };
+
+// A name in double quotes for messages, with control and non-ASCII bytes as \xNN.
+inline std::string quoted(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 inline bool Findings::hasFaults() const
 {

@@ -47,7 +47,7 @@ void checkHeader(const PackageHeader& header, Findings& findings)
     if (title.empty())
         findings.fault("header", "title is empty (the saver would have no name)");
     else if (const NameProblem p = checkName(title + ".scr", false); p != NameProblem::none)
-        findings.fault("header", "title \"" + title + "\" cannot name files: " + std::string(describe(p)));
+        findings.fault("header", "title " + quoted(title) + " cannot name files: " + std::string(describe(p)));
 }
 
 void checkInstallerSlot(const EntryView& view, std::uint32_t packageOffset, Findings& findings)
@@ -100,7 +100,7 @@ void checkEntry(std::size_t slot, EntryView& view, std::span<const std::uint8_t>
                                  std::to_string(kSlotKinds[slot]));
 
     if (const NameProblem p = checkName(view.name, false); p != NameProblem::none) {
-        findings.fault(where, "name \"" + view.name + "\": " + std::string(describe(p)));
+        findings.fault(where, "name " + quoted(view.name) + ": " + std::string(describe(p)));
         return;
     }
     const std::string written = slot == index(Slot::splash) ? splashFileName(header.mode, view.name) : view.name;
@@ -112,7 +112,7 @@ void checkEntry(std::size_t slot, EntryView& view, std::span<const std::uint8_t>
         return;
     }
     if (const NameProblem p = checkName(view.destination.name, false); p != NameProblem::none)
-        findings.fault(where, "written as \"" + view.destination.name + "\": " + std::string(describe(p)));
+        findings.fault(where, "written as " + quoted(view.destination.name) + ": " + std::string(describe(p)));
 }
 
 void checkOverlaps(const std::array<EntryView, kSlotCount>& entries, Findings& findings)

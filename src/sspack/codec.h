@@ -1,0 +1,37 @@
+// The packer's use of the DCL codec: choosing per file between stored and imploded data, and
+// expanding a stream with a known size without letting a bad stream use unbounded memory.
+#pragma once
+
+#include <dcl.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sspack {
+
+enum class CompressChoice { automatic, always, never };
+
+struct StoredData {
+    std::vector<std::uint8_t> bytes;
+    bool compressed = false;
+};
+
+// automatic: imploded when that is smaller. An empty input is always imploded when allowed, so
+// that its stored form is not empty.
+StoredData storeData(std::span<const std::uint8_t> content, CompressChoice choice, const dcl::ImplodeOptions& options);
+
+struct Expansion {
+    bool ok = false;
+    std::vector<std::uint8_t> bytes;
+    std::string problem; // when not ok
+};
+
+// Expands a stream that must yield exactly expectedSize bytes.
+Expansion expandExactly(std::span<const std::uint8_t> stream, std::int64_t expectedSize);
+
+std::optional<CompressChoice> parseCompressChoice(const std::string& text);
+
+} // namespace sspack

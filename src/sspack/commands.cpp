@@ -1,0 +1,166 @@
+// The subcommands: each reads its inputs, does its work and reports in one place.
+#include "commands.h"
+
+#include "extractor.h"
+#include "file_io.h"
+#include "lister.h"
+#include "package_locate.h"
+#include "tool_error.h"
+#include "verifier.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace sspack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isInstaller(std::span<const std::uint8_t> file, const ReadOptions& options)
+{
+    if (options.type != FileType::automatic)
+        return options.type == FileType::installer;
+    return options.offset.has_value() || looksLikeInstaller(file);
+}
+
+void addFolder(const fs::path& folder, std::vector<DataMemberInput>& members)
+{
+    std::vector<fs::path> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (item.is_regular_file())
+            files.push_back(item.path());
+    std::sort(files.begin(), files.end()); // the same folder always gives the same file
+    for (const fs::path& file : files) {
+        std::string name = fs::relative(file, folder).generic_string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        members.push_back({name, readFile(file), CompressChoice::automatic, false, 0});
+    }
+}
+
+DataFileInput dataInput(const DataOptions& options)
+{
+    DataFileInput input = options.manifest ? loadDataManifest(*options.manifest) : DataFileInput{};
+    for (const std::string& name : options.movieCopies)
+        input.members.push_back({name, {}, CompressChoice::automatic, true, 0});
+    for (const fs::path& in : options.inputs) {
+        if (fs::is_directory(in))
+            addFolder(in, input.members);
+        else
+            input.members.push_back({in.filename().string(), readFile(in), options.compress, false, 0});
+    }
+    if (!options.manifest)
+        for (DataMemberInput& m : input.members)
+            m.compress = options.compress;
+    for (const std::string& name : options.stored) {
+        auto it = std::find_if(input.members.begin(), input.members.end(),
+                               [&](const DataMemberInput& m) { return m.name == name; });
+        if (it == input.members.end())
+            throw ToolError("--store: no member named \"" + name + "\"");
+        it->compress = CompressChoice::never;
+    }
+    struct Text {
+        const std::optional<std::string>& value;
+        bool (format::DataFileHeader::*set)(std::string_view);
+        const char* option;
+    };
+    const Text texts[] = {{options.title, &format::DataFileHeader::setTitle, "--title"},
+                          {options.movieName, &format::DataFileHeader::setMovieName, "--movie-name"},
+                          {options.webAddress, &format::DataFileHeader::setWebAddress, "--web-address"},
+                          {options.caption, &format::DataFileHeader::setCaption, "--caption"}};
+    for (const Text& t : texts)
+        if (t.value && !(input.header.*t.set)(*t.value))
+            throw ToolError(std::string(t.option) + ": too long for its field");
+    if (options.installerMode)
+        input.header.setInstallerMode(*options.installerMode);
+    if (options.dictionarySize) {
+        checkDictionarySize(*options.dictionarySize);
+        input.implode.dictionarySize = *options.dictionarySize;
+    }
+    if (options.literals)
+        input.implode.literals = *options.literals;
+    return input;
+}
+
+int report(const fs::path& file, const format::Findings& findings)
+{
+    std::size_t faults = 0;
+    std::size_t notes = 0;
+    for (const format::Finding& f : findings.items()) {
+        const bool fault = f.severity == format::Severity::fault;
+        (fault ? faults : notes) += 1;
+        (fault ? std::cerr : std::cout) << file.string() << ": " << (fault ? "fault: " : "note: ") << f.where
+                                        << ": " << f.what << '\n';
+    }
+    std::cout << file.string() << ": " << (faults == 0 ? "OK" : "FAILED") << " (" << faults << " faults, " << notes
+              << " notes)\n";
+    return faults == 0 ? kExitOk : kExitFailure;
+}
+
+} // namespace
+
+int runBuild(const BuildOptions& options)
+{
+    const PackageInput input = loadBuildManifest(options.manifest, options.overrides);
+    Progress progress("compressing", std::count_if(input.slots.begin(), input.slots.end(),
+                                                   [](const auto& s) { return s.has_value(); }));
+    std::vector<std::uint8_t> installer;
+    try {
+        installer = buildInstaller(input, &progress);
+    } catch (const ToolError& e) {
+        throw ToolError(options.manifest.string() + ": " + e.what());
+    }
+    writeFileAtomically(options.output, installer);
+    std::cout << options.output.string() << ": " << installer.size() << " bytes, package at " << input.stub.size()
+              << '\n';
+    return kExitOk;
+}
+
+int runData(const DataOptions& options)
+{
+    const DataFileInput input = dataInput(options);
+    Progress progress("packing", input.members.size());
+    const std::vector<std::uint8_t> file = buildDataFile(input, &progress);
+    for (const DataMemberInput& m : input.members)
+        if (!m.movieCopy && m.content.empty())
+            std::cerr << options.output.string() << ": note: member \"" << m.name
+                      << "\" is empty; the installer writes no file for it\n";
+    writeFileAtomically(options.output, file);
+    std::cout << options.output.string() << ": " << file.size() << " bytes, " << input.members.size()
+              << " members\n";
+    return kExitOk;
+}
+
+int runList(const ReadOptions& options)
+{
+    const std::vector<std::uint8_t> file = readFile(options.file);
+    const bool listed = isInstaller(file, options) ? listInstaller(file, options.offset, std::cout)
+                                                   : listDataFile(file, std::cout);
+    if (!listed)
+        std::cerr << options.file.string() << ": nothing to list\n";
+    return listed ? kExitOk : kExitFailure;
+}
+
+int runVerify(const ReadOptions& options)
+{
+    const std::vector<std::uint8_t> file = readFile(options.file);
+    Progress progress("verifying", 0);
+    const format::Findings findings = isInstaller(file, options) ? verifyInstaller(file, options.offset, &progress)
+                                                                 : verifyDataFile(file, &progress);
+    return report(options.file, findings);
+}
+
+int runExtract(const ReadOptions& options)
+{
+    const std::vector<std::uint8_t> file = readFile(options.file);
+    std::cout << "extracting " << options.file.string() << " into " << options.directory.string() << '\n';
+    const ExtractResult result = isInstaller(file, options)
+                                     ? extractInstaller(file, options.offset, options.directory, std::cout)
+                                     : extractDataFile(file, options.directory, std::cout);
+    for (const std::string& error : result.errors)
+        std::cerr << options.file.string() << ": " << error << '\n';
+    std::cout << result.written << " files written, " << result.errors.size() << " refused\n";
+    return result.errors.empty() ? kExitOk : kExitFailure;
+}
+
+} // namespace sspack

@@ -1,0 +1,142 @@
+// The sspack command: manifests, exit statuses and one-line errors naming the file.
+#include "test_files.h"
+
+#include <file_io.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testing_sspack;
+namespace fs = std::filesystem;
+
+struct Sample {
+    ScratchDir dir;
+    Sample()
+    {
+        dir.write("stub.exe", stubBytes());
+        dir.write("impborl.dll", repetitive(2000, 1));
+        dir.write("splash.jpg", noise(900, 2));
+        dir.writeText("licence.txt", "Licence text.\r\n");
+        dir.write("engine.scr", repetitive(6000, 3));
+        dir.write("s7.bin", noise(40, 4));
+        dir.write("s9.dll", repetitive(800, 5));
+        dir.write("s10.dll", repetitive(900, 6));
+        dir.write("members/movie.swf", repetitive(1200, 7));
+        dir.write("members/pics/a.jpg", noise(200, 8));
+        dir.writeText("build.toml", R"(stub = "stub.exe"
+title = "Ocean Dreams"
+mode = "jpeg"
+flash_version_index = 1
+offer_display_properties = true
+[compression]
+dictionary_size = 2048
+[slot.compression_library]
+file = "impborl.dll"
+[slot.splash]
+file = "splash.jpg"
+[slot.licence]
+file = "licence.txt"
+[slot.engine]
+file = "engine.scr"
+[slot.support7]
+file = "s7.bin"
+[slot.data_file]
+file = "saver.ssd"
+compress = false
+[slot.support9]
+file = "s9.dll"
+name = "saver1.dll"
+[slot.support10]
+file = "s10.dll"
+name = "saver2.dll"
+)");
+    }
+    std::string path(const std::string& name) const { return "'" + (dir.path() / name).string() + "'"; }
+};
+
+TEST(Cli, DataBuildListVerifyExtract)
+{
+    const Sample s;
+    std::string out;
+    ASSERT_EQ(runSspack("data " + s.path("members") + " -o " + s.path("saver.ssd") + " --title 'Ocean Dreams'", &out), 0)
+        << out;
+    ASSERT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("ocean.exe"), &out), 0) << out;
+    const std::vector<std::uint8_t> first = sspack::readFile(s.dir.path() / "ocean.exe");
+    ASSERT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("again.exe"), &out), 0) << out;
+    EXPECT_EQ(sspack::readFile(s.dir.path() / "again.exe"), first) << "same inputs, same bytes";
+
+    ASSERT_EQ(runSspack("list " + s.path("ocean.exe"), &out), 0) << out;
+    EXPECT_NE(out.find("Ocean Dreams"), std::string::npos);
+    EXPECT_NE(out.find("SystemDir\\Ocean Dreams.scr"), std::string::npos) << out;
+    EXPECT_NE(out.find("WorkDir\\impborl.dll"), std::string::npos) << out;
+    ASSERT_EQ(runSspack("list " + s.path("saver.ssd"), &out), 0) << out;
+    EXPECT_NE(out.find("pics\\a.jpg"), std::string::npos) << out;
+
+    EXPECT_EQ(runSspack("verify " + s.path("ocean.exe"), &out), 0) << out;
+    EXPECT_NE(out.find("OK"), std::string::npos);
+    EXPECT_EQ(runSspack("verify " + s.path("saver.ssd"), &out), 0) << out;
+
+    ASSERT_EQ(runSspack("extract " + s.path("ocean.exe") + " -d " + s.path("x"), &out), 0) << out;
+    EXPECT_EQ(sspack::readFile(s.dir.path() / "x" / "Ocean Dreams.scr"), repetitive(6000, 3));
+    EXPECT_EQ(sspack::readFile(s.dir.path() / "x" / "saver.ssd"), sspack::readFile(s.dir.path() / "saver.ssd"));
+    // The engine was imploded with the manifest's 2048-byte dictionary.
+    const std::size_t entry = 700 + 72 + 6 * 280;
+    const std::size_t start = std::size_t(le32(first, entry + 256));
+    EXPECT_EQ(first[entry + 268], 1);
+    EXPECT_EQ(first[start + 1], 5);
+}
+
+TEST(Cli, ExitStatusesAndMessages)
+{
+    const Sample s;
+    std::string out;
+    EXPECT_EQ(runSspack("--help", &out), 0);
+    for (const char* command : {"build", "data", "list", "verify", "extract"}) {
+        EXPECT_EQ(runSspack(std::string(command) + " --help", &out), 0) << command;
+        EXPECT_NE(out.find("Usage"), std::string::npos) << command;
+    }
+    EXPECT_EQ(runSspack("", &out), 2);
+    EXPECT_EQ(runSspack("verify", &out), 2);
+    EXPECT_EQ(runSspack("build " + s.path("build.toml"), &out), 2) << "no output given";
+
+    // build.toml names saver.ssd, which does not exist yet.
+    EXPECT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("o.exe"), &out), 1);
+    EXPECT_NE(out.find("saver.ssd"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(s.dir.path() / "o.exe")) << "nothing written on failure";
+
+    s.dir.writeText("bad.toml", "stub = \"stub.exe\"\ntitle = \"T\"\nmode = \"jpeg\"\nlicence = true\n");
+    EXPECT_EQ(runSspack("build " + s.path("bad.toml") + " -o " + s.path("o.exe"), &out), 1);
+    EXPECT_NE(out.find("bad.toml"), std::string::npos) << out;
+    EXPECT_NE(out.find("licence"), std::string::npos) << out;
+
+    s.dir.writeText("typo.toml", "stub = \"stub.exe\"\ntitel = \"T\"\n");
+    EXPECT_EQ(runSspack("build " + s.path("typo.toml") + " -o " + s.path("o.exe"), &out), 1);
+    EXPECT_NE(out.find("unknown key \"titel\""), std::string::npos) << out;
+
+    std::vector<std::uint8_t> garbage = noise(5000, 9);
+    garbage[0] = 'Z';
+    garbage[215] = 0x7F; // a data file reading would see a member count far above 1010
+    s.dir.write("garbage.bin", garbage);
+    EXPECT_EQ(runSspack("verify " + s.path("garbage.bin"), &out), 1) << out;
+    EXPECT_EQ(runSspack("verify --type installer " + s.path("garbage.bin"), &out), 1) << out;
+    EXPECT_EQ(runSspack("verify " + s.path("missing.bin"), &out), 1);
+    EXPECT_NE(out.find("missing.bin"), std::string::npos) << out;
+}
+
+TEST(Cli, SlotOverridesReplaceManifestFiles)
+{
+    const Sample s;
+    std::string out;
+    ASSERT_EQ(runSspack("data " + s.path("members") + " -o " + s.path("other.ssd"), &out), 0) << out;
+    ASSERT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("o.exe") + " --slot data_file=" +
+                            s.path("other.ssd") + " --stub " + s.path("stub.exe"),
+                        &out),
+              0)
+        << out;
+    EXPECT_EQ(runSspack("verify " + s.path("o.exe"), &out), 0) << out;
+    EXPECT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("o.exe") + " --slot nothing=x", &out), 1);
+    EXPECT_NE(out.find("unknown role"), std::string::npos) << out;
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// Helpers for packer tests: a scratch folder, a stub with the offset marker, sample slot contents,
+// and an independent little-endian reader of the bytes the packer writes.
+#pragma once
+
+#include <package_writer.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_sspack {
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    std::filesystem::path writeText(const std::string& name, const std::string& text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> stubBytes(std::size_t size = 700);
+std::vector<std::uint8_t> textBytes(const std::string& text);
+std::vector<std::uint8_t> repetitive(std::size_t size, std::uint32_t seed);
+std::vector<std::uint8_t> noise(std::size_t size, std::uint32_t seed);
+
+// A complete input: JPEG mode, licence and readme, no Flash installer.
+sspack::PackageInput sampleInput();
+
+std::int32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at);
+std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t length);
+
+// Runs the sspack program; returns its exit status, output in *output.
+int runSspack(const std::string& arguments, std::string* output = nullptr);
+
+} // namespace testing_sspack
