@@ -50,6 +50,11 @@ std::string controlText(HWND parent, int id);
 bool pressButton(HWND window, int buttonId, Duration timeout = 10s);
 // Asks the window to close as its close box does.
 void closeWindow(HWND window);
+// Closes every visible top-level window with exactly this title, of any process (windows the
+// program under test caused another program to open); returns how many there were.
+int closeWindowsTitled(const std::string& title);
+// A visible top-level window of any process with exactly this title, waiting up to timeout.
+HWND waitForAnyWindow(const std::string& title, Duration timeout);
 
 RECT windowRect(HWND window);
 
@@ -76,5 +81,6 @@ std::string environment(const std::string& name);
 std::vector<std::string> listNames(const std::string& pattern); // names matching a wildcard pattern
 bool directoryExists(const std::string& path);
 bool fileExists(const std::string& path);
+std::vector<char> readFile(const std::string& path);
 
 } // namespace driver

@@ -109,4 +109,49 @@ void closeWindow(HWND window)
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+namespace {
+
+std::vector<HWND> visibleWindowsTitled(const std::string& title)
+{
+    struct Found {
+        const std::string* title;
+        std::vector<HWND> windows;
+    } found{&title, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(param);
+            if (IsWindowVisible(window) && windowText(window) == *f->title) {
+                f->windows.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
+
+} // namespace
+
+int closeWindowsTitled(const std::string& title)
+{
+    auto windows = visibleWindowsTitled(title);
+    for (HWND window : windows) {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    waitUntil([&] { return visibleWindowsTitled(title).empty(); }, 10s);
+    return static_cast<int>(windows.size());
+}
+
+HWND waitForAnyWindow(const std::string& title, Duration timeout)
+{
+    HWND result = nullptr;
+    waitUntil(
+        [&] {
+            auto windows = visibleWindowsTitled(title);
+            result = windows.empty() ? nullptr : windows.front();
+            return result != nullptr;
+        },
+        timeout);
+    return result;
+}
+
 } // namespace driver
