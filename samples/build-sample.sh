@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the demo saver's installer. Generates the splash pictures and the movie into a content
+# folder beside OUTPUT, packs the data file, then the installer, and verifies the result.
+#
+# Usage: build-sample.sh SSPACK STUB ENGINE IMPBORL OUTPUT [jpeg|bitmap|movie]
+#   SSPACK   the host sspack program
+#   STUB     the installer program (installer.exe) the package is appended to
+#   ENGINE   the screen saver engine (.scr), written to the system directory as "Tide Pool.scr"
+#   IMPBORL  the compression library (impborl.dll), carried as slot 1
+#   OUTPUT   the installer to write
+#   the last argument picks the splash: a JPEG picture (default), a bitmap or the movie
+set -euo pipefail
+
+if [ $# -lt 5 ] || [ $# -gt 6 ] || [ "${1:-}" = "--help" ]; then
+  sed -n '5,12s/^# \{0,1\}//p' "$0" >&2
+  exit 2
+fi
+sspack=$1 stub=$2 engine=$3 impborl=$4 output=$5 splash=${6:-jpeg}
+case $splash in
+  jpeg) manifest=sample.toml ;;
+  bitmap) manifest=sample-bitmap.toml ;;
+  movie) manifest=sample-movie.toml ;;
+  *) echo "build-sample.sh: unknown splash '$splash' (jpeg, bitmap or movie)" >&2; exit 2 ;;
+esac
+for file in "$sspack" "$stub" "$engine" "$impborl"; do
+  [ -f "$file" ] || { echo "build-sample.sh: $file: no such file" >&2; exit 1; }
+done
+
+here=$(cd "$(dirname "$0")" && pwd)
+content=${output%.exe}-content
+rm -rf "$content"
+mkdir -p "$content"
+cp "$here"/content/* "$here"/*.toml "$content"/
+
+# Splash picture 400x300: a sea gradient with a sun, no text (no fonts needed). Old formats on
+# purpose: BMP3 and a baseline JPEG, which every Windows version the installer meets can load.
+picture=(-size 400x300 gradient:'#0b3d6b-#7fc4e8' -fill '#ffd86b' -draw 'circle 300,80 300,45'
+         -fill '#e8d9a8' -draw 'rectangle 0,250 400,300')
+convert "${picture[@]}" -type TrueColor BMP3:"$content/splash.bmp"
+convert "${picture[@]}" -strip -interlace none -quality 85 JPEG:"$content/splash.jpg"
+# The settings window's picture, a data file member.
+convert -size 160x120 gradient:'#7fc4e8-#0b3d6b' -strip -interlace none -quality 85 JPEG:"$content/setwnd.jpg"
+
+# A minimal movie, byte by byte: "FWS", version 6, file length 30; frame rectangle of 15-bit
+# fields 0..8000 x 0..6000 twips (400x300 pixels); 12 frames a second; 1 frame; SetBackgroundColor
+# (tag 9, 3 bytes: 10 40 80); ShowFrame (tag 1); End (tag 0).
+printf '\106\127\123\006\036\000\000\000\170\000\003\350\000\000\013\270\000\000\014\001\000\103\002\020\100\200\100\000\000\000' \
+  >"$content/movie.swf"
+
+"$sspack" data --manifest "$content/data.toml" -o "$content/saver.ssd"
+"$sspack" build "$content/$manifest" -o "$output" --stub "$stub" \
+  --slot engine="$engine" --slot compression_library="$impborl"
+"$sspack" verify "$output"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the demo sample with stand-in binaries (a stub carrying the offset marker, an engine and a
+# library of plain bytes) and checks what the installer will find: the settings, the slots, the
+# generated movie and pictures, the data file's members, and byte-identical rebuilds.
+set -euo pipefail
+sspack=$1
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+{ printf 'MZ'; head -c 500 /dev/zero; printf 'ZQPKGOFS\247\074\136\221\015\342\150\264\000\000\000\000'; head -c 300 /dev/zero; } >"$work/stub.exe"
+head -c 20000 /dev/zero | tr '\0' 'e' >"$work/engine.scr"
+head -c 3000 /dev/zero | tr '\0' 'l' >"$work/impborl.dll"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for splash in jpeg bitmap movie; do
+  out=$work/$splash/tidepool.exe
+  "$root/samples/build-sample.sh" "$sspack" "$work/stub.exe" "$work/engine.scr" "$work/impborl.dll" "$out" "$splash" >/dev/null
+  listing=$("$sspack" list "$out")
+  grep -q 'title: "Tide Pool"' <<<"$listing" || fail "$splash: title"
+  grep -q 'licence: 1  readme: 1' <<<"$listing" || fail "$splash: flags"
+  grep -q 'SystemDir\\Tide Pool.scr' <<<"$listing" || fail "$splash: engine destination"
+  "$sspack" extract "$out" -d "$work/$splash/x" >/dev/null
+  cmp -s "$work/$splash/x/Tide Pool.scr" "$work/engine.scr" || fail "$splash: engine bytes"
+  cmp -s "$work/$splash/x/impborl.dat" "$work/impborl.dll" || fail "$splash: library bytes"
+  "$sspack" extract "$work/$splash/x/saver.ssd" -d "$work/$splash/members" >/dev/null
+  [ -f "$work/$splash/members/setwnd.scf" ] || fail "$splash: member setwnd.scf"
+  [ "$(head -c 4 "$work/$splash/members/movie.swf" | od -An -c | tr -d ' ')" = 'FWS006' ] || fail "$splash: movie header"
+  [ "$(stat -c %s "$work/$splash/members/movie.swf")" = 30 ] || fail "$splash: movie length"
+done
+grep -q 'installer.jpg' <<<"$("$sspack" list "$work/jpeg/tidepool.exe")" || fail "jpeg splash slot"
+[ "$(head -c 2 "$work/bitmap/x/installer.bmp")" = BM ] || fail "bitmap splash is not a BMP"
+[ "$(head -c 3 "$work/movie/x/installer.swf")" = FWS ] || fail "movie splash is not the movie"
+[ "$(od -An -tu1 -j14 -N1 "$work/bitmap/x/installer.bmp" | tr -d ' ')" = 40 ] || fail "bitmap is not a BMP3 (40-byte info header)"
+
+"$root/samples/build-sample.sh" "$sspack" "$work/stub.exe" "$work/engine.scr" "$work/impborl.dll" "$work/again/tidepool.exe" >/dev/null
+cmp -s "$work/jpeg/tidepool.exe" "$work/again/tidepool.exe" || fail "rebuild differs"
+echo "sample builds: OK"
