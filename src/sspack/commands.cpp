@@ -110,6 +110,11 @@ int runBuild(const BuildOptions& options)
     } catch (const ToolError& e) {
         throw ToolError(options.manifest.string() + ": " + e.what());
     }
+    // The full check also reads the data file in slot 8 and how it uses the splash movie.
+    const format::Findings findings = verifyInstaller(installer, std::nullopt);
+    for (const format::Finding& f : findings.items())
+        if (f.severity == format::Severity::fault)
+            throw ToolError(options.manifest.string() + ": the installer would not work: " + f.where + ": " + f.what);
     writeFileAtomically(options.output, installer);
     std::cout << options.output.string() << ": " << installer.size() << " bytes, package at " << input.stub.size()
               << '\n';

@@ -110,6 +110,14 @@ TEST(Cli, ExitStatusesAndMessages)
     EXPECT_NE(out.find("bad.toml"), std::string::npos) << out;
     EXPECT_NE(out.find("licence"), std::string::npos) << out;
 
+    // A slot 8 file that is no data file would fail when installing.
+    EXPECT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("o.exe") + " --slot data_file=" +
+                            s.path("s9.dll"),
+                        &out),
+              1);
+    EXPECT_NE(out.find("slot 8 data file"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(s.dir.path() / "o.exe"));
+
     s.dir.writeText("typo.toml", "stub = \"stub.exe\"\ntitel = \"T\"\n");
     EXPECT_EQ(runSspack("build " + s.path("typo.toml") + " -o " + s.path("o.exe"), &out), 1);
     EXPECT_NE(out.find("unknown key \"titel\""), std::string::npos) << out;
