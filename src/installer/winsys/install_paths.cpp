@@ -16,7 +16,9 @@ int32_t initInstallerPaths(const std::string& installerPath) {
   paths.SystemDir = getSystemDir();
   paths.InstallerDir = withTrailingBackslash(extractFilePath(installerPath));
   const UniqueDirResult work = makeUniqueTempDir("ZQF");
-  paths.WorkDir = work.path;
+  // On failure the path is TEMP\ZQF, a name this run does not own: keeping it would let the
+  // work directory's removal at close delete someone else's directory of that name.
+  paths.WorkDir = work.result == 0 ? work.path : std::string();
   return work.result;
 }
 

@@ -26,7 +26,8 @@ InstallPaths& installPaths();
 inline constexpr std::size_t kMaxSaverNameLength = 64;
 
 // Sets WindowsDir, SystemDir, InstallerDir and WorkDir (creating the work directory).
-// Returns the result of making the work directory: 0 or a system error number.
+// Returns the result of making the work directory: 0 or a system error number, in which case
+// WorkDir is left empty.
 int32_t initInstallerPaths(const std::string& installerPath);
 
 // The saver's name from the header's title field: up to the first NUL, at most 64 bytes.

@@ -150,13 +150,18 @@ TEST(InitInstallerPaths, SetsTheFourStartUpValuesAndMakesTheWorkDirectory) {
   paths = saved;
 }
 
-TEST(InitInstallerPaths, ReturnsTheWorkDirectoryFailure) {
+// The failed path (TEMP\ZQF) is not ours: WorkDir stays empty so that removing the work
+// directory at close cannot take a directory of that name with it.
+TEST(InitInstallerPaths, ReturnsTheWorkDirectoryFailureAndLeavesWorkDirEmpty) {
   ScratchDir temp;
   ScopedEnv temps("TEMP", (temp / "missing").c_str());
-  const InstallPaths saved = installPaths();
+  InstallPaths& paths = installPaths();
+  const InstallPaths saved = paths;
+  paths.WorkDir = "C:\\stale\\";
   EXPECT_EQ(initInstallerPaths("C:\\setup.exe"), static_cast<int32_t>(ERROR_PATH_NOT_FOUND));
-  EXPECT_EQ(installPaths().InstallerDir, "C:\\");
-  installPaths() = saved;
+  EXPECT_EQ(paths.InstallerDir, "C:\\");
+  EXPECT_EQ(paths.WorkDir, "");
+  paths = saved;
 }
 
 }  // namespace
