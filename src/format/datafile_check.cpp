@@ -26,42 +26,15 @@ std::string folded(std::string name)
     return name;
 }
 
-void checkMemberData(MemberView& member, std::span<const std::uint8_t> file, std::uint64_t indexEnd,
-                     Findings& findings)
+bool memberHeaderInFile(const DataFileIndexRecord& record, std::uint64_t fileSize, std::uint64_t indexEnd)
 {
-    const std::string where = memberLabel(member.number);
-    const std::int32_t offset = member.record.offset;
-    if (offset < 0 || std::uint64_t(offset) < indexEnd || std::uint64_t(offset) + kMemberHeaderSize > file.size()) {
-        findings.fault(where, "member header at " + std::to_string(offset) + " lies outside the member area " +
-                                  std::to_string(indexEnd) + ".." + std::to_string(file.size()));
-        return;
-    }
-    member.headerValid = true;
-    member.header = decodeMemberHeader(file.subspan(static_cast<std::size_t>(offset)).first<kMemberHeaderSize>());
-    const MemberHeader& h = member.header;
-    if (h.expandedSize < 0 || h.storedSize < 0) {
-        findings.fault(where, "negative size (expanded " + std::to_string(h.expandedSize) + ", stored " +
-                                  std::to_string(h.storedSize) + ")");
-        return;
-    }
-    if (h.expandedSize == 0) {
-        findings.note(where, "expandedSize 0: no file is written");
-        return;
-    }
-    member.writesFile = true;
-    if (h.compressed == 0 && h.storedSize != h.expandedSize)
-        findings.note(where, "stored unchanged, but stored size " + std::to_string(h.storedSize) +
-                                 " differs from expandedSize " + std::to_string(h.expandedSize));
-    const std::uint64_t begin = std::uint64_t(offset) + kMemberHeaderSize;
-    const std::uint64_t length = std::uint64_t(memberDataLength(h));
-    if (begin + length > file.size()) {
-        findings.fault(where, std::to_string(length) + " data bytes at " + std::to_string(begin) +
-                                  " run past the end of the file (" + std::to_string(file.size()) + " bytes)");
-        return;
-    }
-    member.dataValid = true;
-    member.dataOffset = static_cast<std::size_t>(begin);
-    member.dataLength = static_cast<std::size_t>(length);
+    return record.offset >= 0 && std::uint64_t(record.offset) >= indexEnd &&
+           std::uint64_t(record.offset) + kMemberHeaderSize <= fileSize;
+}
+
+std::uint64_t indexEndFor(const DataFileHeader& header)
+{
+    return kDataHeaderSize + std::uint64_t(effectiveMemberCount(header.memberCount())) * kIndexRecordSize;
 }
 
 void checkMovieCopy(const MemberView& member, const std::vector<MemberView>& members, Findings& findings)
@@ -74,10 +47,42 @@ void checkMovieCopy(const MemberView& member, const std::vector<MemberView>& mem
         findings.fault(memberLabel(member.number), "copy of member 1, which has no name");
 }
 
-void checkOverlaps(const std::vector<MemberView>& members, Findings& findings)
+} // namespace
+
+void checkMember(MemberView& member, const MemberHeader& header, std::uint64_t fileSize, Findings& findings)
+{
+    const std::string where = memberLabel(member.number);
+    member.headerValid = true;
+    member.header = header;
+    if (header.expandedSize < 0 || header.storedSize < 0) {
+        findings.fault(where, "negative size (expanded " + std::to_string(header.expandedSize) + ", stored " +
+                                  std::to_string(header.storedSize) + ")");
+        return;
+    }
+    if (header.expandedSize == 0) {
+        findings.note(where, "expandedSize 0: no file is written");
+        return;
+    }
+    member.writesFile = true;
+    if (header.compressed == 0 && header.storedSize != header.expandedSize)
+        findings.note(where, "stored unchanged, but stored size " + std::to_string(header.storedSize) +
+                                 " differs from expandedSize " + std::to_string(header.expandedSize));
+    const std::uint64_t begin = std::uint64_t(member.record.offset) + kMemberHeaderSize;
+    const std::uint64_t length = std::uint64_t(memberDataLength(header));
+    if (begin + length > fileSize) {
+        findings.fault(where, std::to_string(length) + " data bytes at " + std::to_string(begin) +
+                                  " run past the end of the file (" + std::to_string(fileSize) + " bytes)");
+        return;
+    }
+    member.dataValid = true;
+    member.dataOffset = static_cast<std::size_t>(begin);
+    member.dataLength = static_cast<std::size_t>(length);
+}
+
+void checkMemberLayout(const DataFileView& view, std::uint64_t fileSize, Findings& findings)
 {
     std::vector<const MemberView*> stored;
-    for (const MemberView& m : members)
+    for (const MemberView& m : view.members)
         if (m.headerValid)
             stored.push_back(&m);
     std::sort(stored.begin(), stored.end(),
@@ -88,20 +93,23 @@ void checkOverlaps(const std::vector<MemberView>& members, Findings& findings)
         if (beforeEnd > std::uint64_t(stored[i]->record.offset))
             findings.note(memberLabel(stored[i]->number), "overlaps " + memberLabel(before.number));
     }
+    std::uint64_t used = indexEndFor(view.header);
+    for (const MemberView* m : stored)
+        used = std::max<std::uint64_t>(used, std::uint64_t(m->record.offset) + kMemberHeaderSize + m->dataLength);
+    if (used < fileSize)
+        findings.note("file", std::to_string(fileSize - used) + " bytes after the last member are not used");
 }
 
-} // namespace
-
-DataFileView inspectDataFile(std::span<const std::uint8_t> file)
+DataFileView inspectDataIndex(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
 {
     DataFileView view;
-    if (file.size() < kDataHeaderSize) {
+    if (fileSize < kDataHeaderSize || bytes.size() < kDataHeaderSize) {
         view.findings.fault("file", "shorter than the " + std::to_string(kDataHeaderSize) + "-byte header (" +
-                                        std::to_string(file.size()) + " bytes)");
+                                        std::to_string(fileSize) + " bytes)");
         return view;
     }
     view.headerRead = true;
-    view.header = decodeDataHeader(file.first<kDataHeaderSize>());
+    view.header = decodeDataHeader(bytes.first<kDataHeaderSize>());
     const std::int32_t count = view.header.memberCount();
     if (count < 0)
         view.findings.note("header", "memberCount " + std::to_string(count) + " is negative: no members");
@@ -110,11 +118,11 @@ DataFileView inspectDataFile(std::span<const std::uint8_t> file)
         return view;
     }
     const std::int32_t members = effectiveMemberCount(count);
-    const std::uint64_t indexEnd = kDataHeaderSize + std::uint64_t(members) * kIndexRecordSize;
-    if (indexEnd > file.size()) {
+    const std::uint64_t indexEnd = indexEndFor(view.header);
+    if (indexEnd > fileSize || indexEnd > bytes.size()) {
         view.findings.fault("header", "the index of " + std::to_string(members) + " records needs " +
                                           std::to_string(indexEnd) + " bytes; the file has " +
-                                          std::to_string(file.size()));
+                                          std::to_string(fileSize));
         return view;
     }
     const bool member1IsMovie = view.header.installerMode() == kInstallerModeMovieReused;
@@ -123,7 +131,7 @@ DataFileView inspectDataFile(std::span<const std::uint8_t> file)
         MemberView member;
         member.number = i;
         const std::size_t at = kDataHeaderSize + std::size_t(i - 1) * kIndexRecordSize;
-        member.record = decodeIndexRecord(file.subspan(at).first<kIndexRecordSize>());
+        member.record = decodeIndexRecord(bytes.subspan(at).first<kIndexRecordSize>());
         member.name = memberName(member.record);
         member.movieCopy = member.record.memberType == kMemberTypeMovieCopy || (i == 1 && member1IsMovie);
         const std::string where = memberLabel(i);
@@ -144,17 +152,27 @@ DataFileView inspectDataFile(std::span<const std::uint8_t> file)
                 checkMovieCopy(member, view.members, view.findings);
                 continue;
             }
-            checkMemberData(member, file, indexEnd, view.findings);
+            member.headerInFile = memberHeaderInFile(member.record, fileSize, indexEnd);
+            if (!member.headerInFile)
+                view.findings.fault(where, "member header at " + std::to_string(member.record.offset) +
+                                               " lies outside the member area " + std::to_string(indexEnd) + ".." +
+                                               std::to_string(fileSize));
         }
         view.members.push_back(member);
     }
-    checkOverlaps(view.members, view.findings);
-    std::uint64_t used = indexEnd;
-    for (const MemberView& m : view.members)
-        if (m.headerValid)
-            used = std::max<std::uint64_t>(used, std::uint64_t(m.record.offset) + kMemberHeaderSize + m.dataLength);
-    if (used < file.size())
-        view.findings.note("file", std::to_string(file.size() - used) + " bytes after the last member are not used");
+    return view;
+}
+
+DataFileView inspectDataFile(std::span<const std::uint8_t> file)
+{
+    DataFileView view = inspectDataIndex(file, file.size());
+    for (MemberView& member : view.members)
+        if (member.headerInFile)
+            checkMember(member,
+                        decodeMemberHeader(file.subspan(static_cast<std::size_t>(member.record.offset))
+                                               .first<kMemberHeaderSize>()),
+                        file.size(), view.findings);
+    checkMemberLayout(view, file.size(), view.findings);
     return view;
 }
 

@@ -18,7 +18,8 @@ struct MemberView {
     DataFileIndexRecord record;
     std::string name;
     bool movieCopy = false;    // memberType 3 (or member 1 with installerMode 3): no data of its own
-    bool headerValid = false;  // the member header lies inside the file
+    bool headerInFile = false; // the record's offset leaves room for a member header in the file
+    bool headerValid = false;  // header holds the member header read from the file
     MemberHeader header;
     bool dataValid = false;    // the member's data lies inside the file
     std::size_t dataOffset = 0;
@@ -33,6 +34,16 @@ struct DataFileView {
     Findings findings;
 };
 
+// Decodes and checks a whole data file held in memory. Never reads outside file.
 DataFileView inspectDataFile(std::span<const std::uint8_t> file);
+
+// For readers that seek: checks the header and index in `bytes` (the first bytes of a file of
+// fileSize bytes; at least the header and index) without reading member headers. Afterwards read
+// the header of each member whose headerInFile is set and pass it to checkMember.
+DataFileView inspectDataIndex(std::span<const std::uint8_t> bytes, std::uint64_t fileSize);
+void checkMember(MemberView& member, const MemberHeader& header, std::uint64_t fileSize, Findings& findings);
+
+// The checks that need every member header: overlaps and unused bytes at the end.
+void checkMemberLayout(const DataFileView& view, std::uint64_t fileSize, Findings& findings);
 
 } // namespace format

@@ -62,7 +62,7 @@ void checkInstallerSlot(const EntryView& view, std::uint32_t packageOffset, Find
                                     " does not describe the program before the package");
 }
 
-void checkEntry(std::size_t slot, EntryView& view, std::span<const std::uint8_t> file, std::uint64_t dataStart,
+void checkEntry(std::size_t slot, EntryView& view, std::uint64_t fileSize, std::uint64_t dataStart,
                 const PackageHeader& header, Findings& findings)
 {
     const PackageEntry& e = view.entry;
@@ -72,9 +72,9 @@ void checkEntry(std::size_t slot, EntryView& view, std::span<const std::uint8_t>
             findings.fault(where, "empty, but the installer reads it (" + std::string(slotRole(slot)) + ")");
         return;
     }
-    if (e.start < 0 || e.end < e.start || std::uint64_t(e.end) >= file.size()) {
+    if (e.start < 0 || e.end < e.start || std::uint64_t(e.end) >= fileSize) {
         findings.fault(where, "extent " + std::to_string(e.start) + ".." + std::to_string(e.end) +
-                                  " lies outside the file of " + std::to_string(file.size()) + " bytes");
+                                  " lies outside the file of " + std::to_string(fileSize) + " bytes");
     } else {
         view.extentValid = true;
         view.dataOffset = static_cast<std::size_t>(e.start);
@@ -144,17 +144,30 @@ std::string splashFileName(std::uint8_t mode, std::string_view name)
 
 PackageView inspectPackage(std::span<const std::uint8_t> file, std::uint32_t packageOffset)
 {
+    if (std::uint64_t(packageOffset) + kTableBlockSize > file.size()) {
+        PackageView view;
+        view.packageOffset = packageOffset;
+        view.findings.fault("package", "fewer than " + std::to_string(kTableBlockSize) + " bytes at package offset " +
+                                           std::to_string(packageOffset));
+        return view;
+    }
+    return inspectPackageTable(file.subspan(packageOffset).first<kTableBlockSize>(), packageOffset, file.size());
+}
+
+PackageView inspectPackageTable(std::span<const std::uint8_t, kTableBlockSize> block, std::uint32_t packageOffset,
+                                std::uint64_t fileSize)
+{
     PackageView view;
     view.packageOffset = packageOffset;
-    if (file.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
+    if (fileSize > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
         view.findings.fault("file", "larger than 2 GiB; entry offsets cannot reach past that");
-    if (std::uint64_t(packageOffset) + kTableBlockSize > file.size()) {
+    if (std::uint64_t(packageOffset) + kTableBlockSize > fileSize) {
         view.findings.fault("package", "fewer than " + std::to_string(kTableBlockSize) + " bytes at package offset " +
                                            std::to_string(packageOffset));
         return view;
     }
     view.tableRead = true;
-    view.table = decodeTable(file.subspan(packageOffset).first<kTableBlockSize>());
+    view.table = decodeTable(block);
     checkHeader(view.table.header, view.findings);
     const std::uint64_t dataStart = std::uint64_t(packageOffset) + kTableBlockSize;
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
@@ -164,14 +177,14 @@ PackageView inspectPackage(std::span<const std::uint8_t> file, std::uint32_t pac
         if (slot == index(Slot::installer)) {
             checkInstallerSlot(entry, packageOffset, view.findings);
             if (!isEmpty(entry.entry) && entry.entry.start >= 0 && entry.entry.end >= entry.entry.start &&
-                std::uint64_t(entry.entry.end) < file.size()) {
+                std::uint64_t(entry.entry.end) < fileSize) {
                 entry.extentValid = true;
                 entry.dataOffset = static_cast<std::size_t>(entry.entry.start);
                 entry.dataLength = static_cast<std::size_t>(extentLength(entry.entry));
             }
             continue;
         }
-        checkEntry(slot, entry, file, dataStart, view.table.header, view.findings);
+        checkEntry(slot, entry, fileSize, dataStart, view.table.header, view.findings);
     }
     checkOverlaps(view.entries, view.findings);
     return view;

@@ -33,6 +33,10 @@ struct PackageView {
 // Decodes and checks the package at packageOffset in an installer file. Never reads outside file.
 PackageView inspectPackage(std::span<const std::uint8_t> file, std::uint32_t packageOffset);
 
+// The same for readers that seek: the 3152-byte block read at packageOffset of a file of fileSize bytes.
+PackageView inspectPackageTable(std::span<const std::uint8_t, kTableBlockSize> block, std::uint32_t packageOffset,
+                                std::uint64_t fileSize);
+
 // The name slot 3 gets before it is written: extension ".BMP" for mode 1, ".jpg" for mode 8.
 std::string splashFileName(std::uint8_t mode, std::string_view name);
 

@@ -160,3 +160,30 @@ TEST(DataFileCheck, MovieCopiesNeedNoData)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DataFileCheck, SeekingReadersGetTheSameFindings)
+{
+    const std::vector<std::uint8_t> file = dataFile(kTwo, [](auto&, auto&, auto& m) { m[1].expandedSize += 100; });
+    const format::DataFileView whole = format::inspectDataFile(file);
+    // A reader that seeks holds the header and index only, and reads each member header itself.
+    const std::size_t indexEnd = format::kDataHeaderSize + 2 * format::kIndexRecordSize;
+    format::DataFileView seeking = format::inspectDataIndex(std::span(file).first(indexEnd), file.size());
+    for (format::MemberView& m : seeking.members) {
+        ASSERT_TRUE(m.headerInFile);
+        const auto bytes = std::span(file).subspan(std::size_t(m.record.offset)).first<format::kMemberHeaderSize>();
+        format::checkMember(m, format::decodeMemberHeader(bytes), file.size(), seeking.findings);
+    }
+    format::checkMemberLayout(seeking, file.size(), seeking.findings);
+    EXPECT_EQ(dump(seeking), dump(whole));
+    EXPECT_TRUE(faultAbout(seeking, "member 2", "past the end"));
+    ASSERT_EQ(seeking.members.size(), 2u);
+    EXPECT_EQ(seeking.members[0].dataOffset, whole.members[0].dataOffset);
+
+    // Fewer bytes than the index needs are a fault, not a read past them.
+    EXPECT_TRUE(faultAbout(format::inspectDataIndex(std::span(file).first(indexEnd - 1), file.size()), "header",
+                           "index"));
+}
+
+} // namespace

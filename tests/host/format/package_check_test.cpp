@@ -174,3 +174,19 @@ TEST(PackageCheck, GarbageTablesNeverReadOutside)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PackageCheck, SeekingReadersGetTheSameFindings)
+{
+    Built b = validPackage();
+    b.table.entries[9].end += 1000;
+    const std::vector<std::uint8_t> file = assemble(b.table, fileSize());
+    const format::PackageView whole = format::inspectPackage(file, kStub);
+    const format::PackageView table =
+        format::inspectPackageTable(std::span(file).subspan(kStub).first<format::kTableBlockSize>(), kStub, file.size());
+    EXPECT_EQ(dump(table.findings), dump(whole.findings));
+    EXPECT_TRUE(mentions(table.findings, format::Severity::fault, "slot 9", "outside the file"));
+}
+
+} // namespace
