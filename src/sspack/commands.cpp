@@ -126,6 +126,10 @@ int runData(const DataOptions& options)
     const DataFileInput input = dataInput(options);
     Progress progress("packing", input.members.size());
     const std::vector<std::uint8_t> file = buildDataFile(input, &progress);
+    if (input.header.installerMode() == format::kInstallerModeMovieReused && !input.members.empty() &&
+        !input.members.front().movieCopy)
+        std::cerr << options.output.string() << ": note: installerMode 3: the installer takes member 1 (\""
+                  << input.members.front().name << "\") from the splash movie, not from this file\n";
     for (const DataMemberInput& m : input.members)
         if (!m.movieCopy && m.content.empty())
             std::cerr << options.output.string() << ": note: member \"" << m.name
