@@ -132,6 +132,26 @@ TEST(Cli, ExitStatusesAndMessages)
     EXPECT_NE(out.find("missing.bin"), std::string::npos) << out;
 }
 
+TEST(Cli, ExtractRefusesNamesThatLeaveTheFolder)
+{
+    const Sample s;
+    std::string out;
+    ASSERT_EQ(runSspack("data " + s.path("members") + " -o " + s.path("saver.ssd"), &out), 0) << out;
+    ASSERT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("ocean.exe"), &out), 0) << out;
+    std::vector<std::uint8_t> file = sspack::readFile(s.dir.path() / "ocean.exe");
+    const std::string evil = "..\\evil.txt";
+    const std::size_t entry = 700 + 72 + 7 * 280; // slot 7
+    file[entry] = static_cast<std::uint8_t>(evil.size());
+    std::copy(evil.begin(), evil.end(), file.begin() + entry + 1);
+    s.dir.write("evil.exe", file);
+    fs::create_directories(s.dir.path() / "box");
+    EXPECT_EQ(runSspack("extract " + s.path("evil.exe") + " -d " + s.path("box/out"), &out), 1) << out;
+    EXPECT_NE(out.find("slot 7"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(s.dir.path() / "box" / "evil.txt"));
+    EXPECT_TRUE(fs::exists(s.dir.path() / "box" / "out" / "Ocean Dreams.scr")) << "the safe entries are written";
+    EXPECT_EQ(runSspack("verify " + s.path("evil.exe"), &out), 1) << out;
+}
+
 TEST(Cli, SlotOverridesReplaceManifestFiles)
 {
     const Sample s;
