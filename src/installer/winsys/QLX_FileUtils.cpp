@@ -12,193 +12,219 @@ namespace {
 constexpr int kMaxWorkDirNumber = 1000;
 
 // Reads an environment variable; an unset one gives nothing.
-bool readEnvironment(const char* name, std::string& value) {
-  const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
-  if (needed == 0) return false;
-  std::string buffer(needed, '\0');
-  const DWORD length = GetEnvironmentVariableA(name, buffer.data(), needed);
-  if (length == 0 || length >= needed) return false;
-  buffer.resize(length);
-  value = std::move(buffer);
-  return true;
+bool readEnvironment(const char* name, std::string& value)
+{
+    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
+    if (needed == 0) return false;
+    std::string buffer(needed, '\0');
+    const DWORD length = GetEnvironmentVariableA(name, buffer.data(), needed);
+    if (length == 0 || length >= needed) return false;
+    buffer.resize(length);
+    value = std::move(buffer);
+    return true;
 }
 
-std::string windowsDirFromSystem() {
-  std::string buffer(MAX_PATH + 1, '\0');
-  const UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-  buffer.resize(length < buffer.size() ? length : 0);
-  return buffer;
+std::string windowsDirFromSystem()
+{
+    std::string buffer(MAX_PATH + 1, '\0');
+    const UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+    buffer.resize(length < buffer.size() ? length : 0);
+    return buffer;
 }
 
 // The directory under which the work directory is made: TEMP, or the system's temporary
 // directory when TEMP is unset or empty (otherwise the work directory would land in the
 // root of the current drive).
-std::string tempBase() {
-  std::string temp;
-  if (readEnvironment("TEMP", temp) && !temp.empty()) return temp;
-  std::string buffer(MAX_PATH + 1, '\0');
-  const DWORD length = GetTempPathA(static_cast<DWORD>(buffer.size()), buffer.data());
-  buffer.resize(length < buffer.size() ? length : 0);
-  return buffer;
+std::string tempBase()
+{
+    std::string temp;
+    if (readEnvironment("TEMP", temp) && !temp.empty()) return temp;
+    std::string buffer(MAX_PATH + 1, '\0');
+    const DWORD length = GetTempPathA(static_cast<DWORD>(buffer.size()), buffer.data());
+    buffer.resize(length < buffer.size() ? length : 0);
+    return buffer;
 }
 
-bool isSaverEngine(const std::string& path) { return lowerAscii(extractFileExt(path)) == ".scr"; }
+bool isSaverEngine(const std::string& path)
+{
+    return lowerAscii(extractFileExt(path)) == ".scr";
+}
 
 // One forced deletion; failure is reported as the given code.
-int32_t deleteOnce(const std::string& path, int32_t failureCode) {
-  if (!fileExists(path)) return 0;
-  if (DeleteFileA(path.c_str())) return 0;
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (DeleteFileA(path.c_str())) return 0;
-  return failureCode;
+int32_t deleteOnce(const std::string& path, int32_t failureCode)
+{
+    if (!fileExists(path)) return 0;
+    if (DeleteFileA(path.c_str())) return 0;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileA(path.c_str())) return 0;
+    return failureCode;
 }
 
 // Closes a directory listing when it goes out of scope.
 class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (valid()) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
+public:
+    explicit FindHandle(HANDLE handle)
+        : handle_(handle)
+    {
+    }
+    ~FindHandle()
+    {
+        if (valid()) FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
 
- private:
-  HANDLE handle_;
+private:
+    HANDLE handle_;
 };
 
-bool isDotEntry(const char* name) {
-  return std::string_view(name) == "." || std::string_view(name) == "..";
+bool isDotEntry(const char* name)
+{
+    return std::string_view(name) == "." || std::string_view(name) == "..";
 }
 
 // Removes one directory entry of a tree walk. A non-zero result stops the walk.
-int32_t deleteTreeEntry(const std::string& dir, const WIN32_FIND_DATAA& entry) {
-  const std::string path = dir + entry.cFileName;
-  if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return deleteFileForced(path);
-  if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    // A junction or directory link: remove the link itself, never what it points to,
-    // which may lie anywhere on the system.
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
-    return 0;
-  }
-  // A failure inside a subdirectory shows up when its parent cannot be removed.
-  deleteDirTree(path + "\\");
-  return 0;
-}
-
-}  // namespace
-
-bool fileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool directoryExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string getWindowsDir() {
-  std::string dir;
-  // Without WINDIR (or with it empty) ask the system rather than build paths from "\".
-  if (!readEnvironment("WINDIR", dir) || dir.empty()) dir = windowsDirFromSystem();
-  return withTrailingBackslash(dir);
-}
-
-std::string getSystemDir() {
-  std::string buffer(301, '\0');
-  UINT length = GetSystemDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-  if (length >= buffer.size()) {
-    // Longer than the usual buffer: the call told us the size it needs.
-    buffer.assign(length + 1, '\0');
-    length = GetSystemDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-    if (length >= buffer.size()) length = 0;
-  }
-  buffer.resize(length);
-  return withTrailingBackslash(buffer);
-}
-
-UniqueDirResult makeUniqueTempDir(const std::string& prefix) {
-  const std::string base = withTrailingBackslash(tempBase()) + prefix;
-  DWORD lastError = 0;
-  for (int n = 1; n <= kMaxWorkDirNumber; ++n) {
-    const std::string candidate = base + std::to_string(n);
-    if (directoryExists(candidate)) continue;
-    if (CreateDirectoryA(candidate.c_str(), nullptr)) return {0, candidate + "\\"};
-    lastError = GetLastError();
-  }
-  // Every name taken by a directory leaves no error of our own: report that rather than 0,
-  // which would pass for success.
-  if (lastError == 0) lastError = ERROR_ALREADY_EXISTS;
-  return {static_cast<int32_t>(lastError), base};
-}
-
-int32_t deleteFileForced(const std::string& path) { return deleteOnce(path, kResultFileInUse); }
-
-int32_t deleteFileRetrying(const std::string& path, int attempts) {
-  const int32_t failureCode = isSaverEngine(path) ? kResultSaverInUse : kResultFileInUse;
-  int32_t result = kResultDirRemoveFailed;
-  while (attempts > 0 && result != 0) {
-    result = deleteOnce(path, failureCode);
-    --attempts;
-  }
-  return result;
-}
-
-int32_t deleteDirTree(const std::string& dir) {
-  if (dir.empty()) return kResultDirRemoveFailed;
-  // Without the final backslash "*.*" would list the directory's siblings that share its
-  // name as a prefix, and delete them.
-  const std::string root = withTrailingBackslash(dir);
-  {
-    WIN32_FIND_DATAA entry{};
-    const FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry));
-    if (listing.valid()) {
-      do {
-        if (isDotEntry(entry.cFileName)) continue;
-        const int32_t result = deleteTreeEntry(root, entry);
-        if (result != 0) return result;
-      } while (FindNextFileA(listing.get(), &entry));
+int32_t deleteTreeEntry(const std::string& dir, const WIN32_FIND_DATAA& entry)
+{
+    const std::string path = dir + entry.cFileName;
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return deleteFileForced(path);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A junction or directory link: remove the link itself, never what it points to,
+        // which may lie anywhere on the system.
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveDirectoryA(path.c_str());
+        return 0;
     }
-  }
-  if (directoryExists(root)) {
-    SetFileAttributesA(root.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!RemoveDirectoryA(root.c_str())) return kResultDirRemoveFailed;
-  }
-  return 0;
+    // A failure inside a subdirectory shows up when its parent cannot be removed.
+    deleteDirTree(path + "\\");
+    return 0;
 }
 
-void createDirectoryTree(const std::string& dir) {
-  if (dir.empty()) return;
-  if (!directoryExists(dir)) {
-    std::string stripped = dir;
-    if (stripped.back() == '\\') stripped.pop_back();
-    const std::string parent = extractFilePath(stripped);
-    // Stops at a missing drive ("X:" has itself as its parent) instead of recursing for ever.
-    if (!parent.empty() && parent != dir) createDirectoryTree(parent);
-  }
-  CreateDirectoryA(dir.c_str(), nullptr);
+} // namespace
+
+bool fileExists(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool copyFileForced(const std::string& source, const std::string& destination) {
-  if (fileExists(source)) SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (fileExists(destination)) SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return CopyFileA(source.c_str(), destination.c_str(), FALSE) != 0;
+bool directoryExists(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void getFileVersion(const std::string& path, int32_t& major, int32_t& release) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-  if (size == 0) return;
-  std::vector<char> block(size);
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return;
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT infoLength = 0;
-  if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoLength)) return;
-  if (info == nullptr || infoLength < sizeof(VS_FIXEDFILEINFO)) return;
-  major = static_cast<int32_t>(HIWORD(info->dwFileVersionMS));
-  release = static_cast<int32_t>(HIWORD(info->dwFileVersionLS));
+std::string getWindowsDir()
+{
+    std::string dir;
+    // Without WINDIR (or with it empty) ask the system rather than build paths from "\".
+    if (!readEnvironment("WINDIR", dir) || dir.empty()) dir = windowsDirFromSystem();
+    return withTrailingBackslash(dir);
+}
+
+std::string getSystemDir()
+{
+    std::string buffer(301, '\0');
+    UINT length = GetSystemDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (length >= buffer.size()) {
+        // Longer than the usual buffer: the call told us the size it needs.
+        buffer.assign(length + 1, '\0');
+        length = GetSystemDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (length >= buffer.size()) length = 0;
+    }
+    buffer.resize(length);
+    return withTrailingBackslash(buffer);
+}
+
+UniqueDirResult makeUniqueTempDir(const std::string& prefix)
+{
+    const std::string base = withTrailingBackslash(tempBase()) + prefix;
+    DWORD lastError = 0;
+    for (int n = 1; n <= kMaxWorkDirNumber; ++n) {
+        const std::string candidate = base + std::to_string(n);
+        if (directoryExists(candidate)) continue;
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) return { 0, candidate + "\\" };
+        lastError = GetLastError();
+    }
+    // Every name taken by a directory leaves no error of our own: report that rather than 0,
+    // which would pass for success.
+    if (lastError == 0) lastError = ERROR_ALREADY_EXISTS;
+    return { static_cast<int32_t>(lastError), base };
+}
+
+int32_t deleteFileForced(const std::string& path)
+{
+    return deleteOnce(path, kResultFileInUse);
+}
+
+int32_t deleteFileRetrying(const std::string& path, int attempts)
+{
+    const int32_t failureCode = isSaverEngine(path) ? kResultSaverInUse : kResultFileInUse;
+    int32_t result = kResultDirRemoveFailed;
+    while (attempts > 0 && result != 0) {
+        result = deleteOnce(path, failureCode);
+        --attempts;
+    }
+    return result;
+}
+
+int32_t deleteDirTree(const std::string& dir)
+{
+    if (dir.empty()) return kResultDirRemoveFailed;
+    // Without the final backslash "*.*" would list the directory's siblings that share its
+    // name as a prefix, and delete them.
+    const std::string root = withTrailingBackslash(dir);
+    {
+        WIN32_FIND_DATAA entry {};
+        const FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry));
+        if (listing.valid()) {
+            do {
+                if (isDotEntry(entry.cFileName)) continue;
+                const int32_t result = deleteTreeEntry(root, entry);
+                if (result != 0) return result;
+            } while (FindNextFileA(listing.get(), &entry));
+        }
+    }
+    if (directoryExists(root)) {
+        SetFileAttributesA(root.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!RemoveDirectoryA(root.c_str())) return kResultDirRemoveFailed;
+    }
+    return 0;
+}
+
+void createDirectoryTree(const std::string& dir)
+{
+    if (dir.empty()) return;
+    if (!directoryExists(dir)) {
+        std::string stripped = dir;
+        if (stripped.back() == '\\') stripped.pop_back();
+        const std::string parent = extractFilePath(stripped);
+        // Stops at a missing drive ("X:" has itself as its parent) instead of recursing for ever.
+        if (!parent.empty() && parent != dir) createDirectoryTree(parent);
+    }
+    CreateDirectoryA(dir.c_str(), nullptr);
+}
+
+bool copyFileForced(const std::string& source, const std::string& destination)
+{
+    if (fileExists(source)) SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (fileExists(destination)) SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return CopyFileA(source.c_str(), destination.c_str(), FALSE) != 0;
+}
+
+void getFileVersion(const std::string& path, int32_t& major, int32_t& release)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0) return;
+    std::vector<char> block(size);
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT infoLength = 0;
+    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoLength)) return;
+    if (info == nullptr || infoLength < sizeof(VS_FIXEDFILEINFO)) return;
+    major = static_cast<int32_t>(HIWORD(info->dwFileVersionMS));
+    release = static_cast<int32_t>(HIWORD(info->dwFileVersionLS));
 }

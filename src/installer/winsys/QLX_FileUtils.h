@@ -6,12 +6,12 @@
 #include <string>
 
 // Result codes produced here (0 is success; positive values are system error numbers).
-inline constexpr int32_t kResultDirRemoveFailed = -1;  // a directory could not be removed
-inline constexpr int32_t kResultFileInUse = -32;       // a file (not a .scr) cannot be deleted
-inline constexpr int32_t kResultSaverInUse = -38;      // a screen saver engine (.scr) cannot be deleted
+inline constexpr int32_t kResultDirRemoveFailed = -1; // a directory could not be removed
+inline constexpr int32_t kResultFileInUse = -32; // a file (not a .scr) cannot be deleted
+inline constexpr int32_t kResultSaverInUse = -38; // a screen saver engine (.scr) cannot be deleted
 
-bool fileExists(const std::string& path);       // a file (not a directory) is at path
-bool directoryExists(const std::string& path);  // a directory is at path
+bool fileExists(const std::string& path); // a file (not a directory) is at path
+bool directoryExists(const std::string& path); // a directory is at path
 
 // The WINDIR environment value with a final backslash.
 std::string getWindowsDir();
@@ -20,8 +20,8 @@ std::string getWindowsDir();
 std::string getSystemDir();
 
 struct UniqueDirResult {
-  int32_t result = 0;
-  std::string path;  // on success the new directory with a final backslash
+    int32_t result = 0;
+    std::string path; // on success the new directory with a final backslash
 };
 
 // Creates TEMP\<prefix><n> for the first n in 1..1000 that can be made.

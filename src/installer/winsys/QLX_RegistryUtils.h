@@ -5,12 +5,12 @@
 
 // At most one flag is set; an unlisted version sets none.
 struct WindowsVersion {
-  bool win95 = false;    // platform 1, 4.0
-  bool win98 = false;    // platform 1, 4.10
-  bool winME = false;    // platform 1, 4.90
-  bool winNT = false;    // platform 2, 4.x or lower
-  bool win2000 = false;  // platform 2, 5.0
-  bool winXP = false;    // platform 2, 5.1
+    bool win95 = false; // platform 1, 4.0
+    bool win98 = false; // platform 1, 4.10
+    bool winME = false; // platform 1, 4.90
+    bool winNT = false; // platform 2, 4.x or lower
+    bool win2000 = false; // platform 2, 5.0
+    bool winXP = false; // platform 2, 5.1
 };
 
 // The flags for a platform id and version as GetVersionExA reports them.

@@ -8,8 +8,8 @@
 // The two string-table texts that the naming rules use ("Install", "Screen Saver"); passed in
 // so a translated table can be tried.
 struct NamingTexts {
-  std::string install;
-  std::string screenSaver;
+    std::string install;
+    std::string screenSaver;
 };
 NamingTexts namingTextsFromTable();
 

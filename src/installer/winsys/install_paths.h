@@ -8,15 +8,15 @@
 
 // Every directory value ends with a backslash.
 struct InstallPaths {
-  std::string WindowsDir;
-  std::string SystemDir;
-  std::string InstallerDir;   // directory of the running installer
-  std::string WorkDir;        // TEMP\ZQFn\, removed when the installer window closes
-  std::string InstallerPath;  // full path of the running installer (set by the package reader)
-  std::string InstallerCopy;  // WorkDir + "temp.dat" (set by the package reader)
-  std::string SaverName;
-  std::string SaverDataDir;   // SystemDir + SaverName + " dir\"
-  std::string WorkDataFile;   // WorkDir + name of the data file entry
+    std::string WindowsDir;
+    std::string SystemDir;
+    std::string InstallerDir; // directory of the running installer
+    std::string WorkDir; // TEMP\ZQFn\, removed when the installer window closes
+    std::string InstallerPath; // full path of the running installer (set by the package reader)
+    std::string InstallerCopy; // WorkDir + "temp.dat" (set by the package reader)
+    std::string SaverName;
+    std::string SaverDataDir; // SystemDir + SaverName + " dir\"
+    std::string WorkDataFile; // WorkDir + name of the data file entry
 };
 
 // The one set of paths of this process.
@@ -39,5 +39,4 @@ void setSaverLocations(std::string_view titleField, const std::string& dataFileN
 
 // Where a package entry of the given kind and name is written (the rule of format::destinationFor
 // placed in these paths); nothing for kinds without a target.
-std::optional<std::string> entryTargetPath(const InstallPaths& paths, int32_t kind,
-                                           const std::string& name);
+std::optional<std::string> entryTargetPath(const InstallPaths& paths, int32_t kind, const std::string& name);

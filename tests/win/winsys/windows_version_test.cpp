@@ -22,196 +22,212 @@ constexpr std::string_view kExpectArg = "--expect-version=";
 constexpr const char* kWineKey = "Software\\Wine";
 
 struct VersionRow {
-  const char* wineName;
-  DWORD platformId;
-  DWORD major;
-  DWORD minor;
-  WindowsVersion flags;
-  bool win9x;
+    const char* wineName;
+    DWORD platformId;
+    DWORD major;
+    DWORD minor;
+    WindowsVersion flags;
+    bool win9x;
 };
 
 // What a 64-bit Wine prefix reports for each setting, and the flags that must follow.
 const VersionRow kVersions[] = {
-    {"win98", 1, 4, 10, {.win98 = true}, true},
-    {"nt40", 2, 4, 0, {.winNT = true}, false},
-    {"win2k", 2, 5, 0, {.win2000 = true}, false},
-    {"winxp", 2, 5, 1, {.winXP = true}, false},
-    {"win95", 1, 4, 0, {.win95 = true}, true},
-    {"winme", 1, 4, 90, {.winME = true}, true},
-    {"win2003", 2, 5, 2, {}, false},
-    {"nt351", 2, 3, 51, {.winNT = true}, false},
+    { "win98", 1, 4, 10, { .win98 = true }, true },
+    { "nt40", 2, 4, 0, { .winNT = true }, false },
+    { "win2k", 2, 5, 0, { .win2000 = true }, false },
+    { "winxp", 2, 5, 1, { .winXP = true }, false },
+    { "win95", 1, 4, 0, { .win95 = true }, true },
+    { "winme", 1, 4, 90, { .winME = true }, true },
+    { "win2003", 2, 5, 2, {}, false },
+    { "nt351", 2, 3, 51, { .winNT = true }, false },
 };
 
-std::optional<VersionRow> expectedRow;  // set in the child
+std::optional<VersionRow> expectedRow; // set in the child
 
-std::string describe(const WindowsVersion& v) {
-  std::string text;
-  text += v.win95 ? "95 " : "";
-  text += v.win98 ? "98 " : "";
-  text += v.winME ? "ME " : "";
-  text += v.winNT ? "NT " : "";
-  text += v.win2000 ? "2000 " : "";
-  text += v.winXP ? "XP " : "";
-  return text.empty() ? "none" : text;
+std::string describe(const WindowsVersion& v)
+{
+    std::string text;
+    text += v.win95 ? "95 " : "";
+    text += v.win98 ? "98 " : "";
+    text += v.winME ? "ME " : "";
+    text += v.winNT ? "NT " : "";
+    text += v.win2000 ? "2000 " : "";
+    text += v.winXP ? "XP " : "";
+    return text.empty() ? "none" : text;
 }
 
-bool sameFlags(const WindowsVersion& a, const WindowsVersion& b) { return describe(a) == describe(b); }
+bool sameFlags(const WindowsVersion& a, const WindowsVersion& b)
+{
+    return describe(a) == describe(b);
+}
 
-OSVERSIONINFOA systemVersion() {
-  OSVERSIONINFOA info{};
-  info.dwOSVersionInfoSize = sizeof info;
+OSVERSIONINFOA systemVersion()
+{
+    OSVERSIONINFOA info {};
+    info.dwOSVersionInfoSize = sizeof info;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExA(&info);
+    GetVersionExA(&info);
 #pragma GCC diagnostic pop
-  return info;
+    return info;
 }
 
 struct ClassifyCase {
-  DWORD platformId, major, minor;
-  WindowsVersion flags;
+    DWORD platformId, major, minor;
+    WindowsVersion flags;
 };
 
-class ClassifyWindowsVersion : public ::testing::TestWithParam<ClassifyCase> {};
+class ClassifyWindowsVersion : public ::testing::TestWithParam<ClassifyCase> { };
 
-TEST_P(ClassifyWindowsVersion, SetsAtMostTheOneMatchingFlag) {
-  const ClassifyCase& c = GetParam();
-  const WindowsVersion flags = classifyWindowsVersion(c.platformId, c.major, c.minor);
-  EXPECT_EQ(describe(flags), describe(c.flags))
-      << "platform " << c.platformId << " version " << c.major << "." << c.minor;
+TEST_P(ClassifyWindowsVersion, SetsAtMostTheOneMatchingFlag)
+{
+    const ClassifyCase& c = GetParam();
+    const WindowsVersion flags = classifyWindowsVersion(c.platformId, c.major, c.minor);
+    EXPECT_EQ(describe(flags), describe(c.flags))
+        << "platform " << c.platformId << " version " << c.major << "." << c.minor;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ClassifyWindowsVersion,
-    ::testing::Values(ClassifyCase{1, 4, 0, {.win95 = true}}, ClassifyCase{1, 4, 10, {.win98 = true}},
-                      ClassifyCase{1, 4, 90, {.winME = true}}, ClassifyCase{1, 4, 3, {}},
-                      ClassifyCase{1, 5, 0, {}}, ClassifyCase{1, 3, 10, {}},
-                      ClassifyCase{2, 4, 0, {.winNT = true}}, ClassifyCase{2, 3, 51, {.winNT = true}},
-                      ClassifyCase{2, 5, 0, {.win2000 = true}}, ClassifyCase{2, 5, 1, {.winXP = true}},
-                      ClassifyCase{2, 5, 2, {}}, ClassifyCase{2, 6, 0, {}}, ClassifyCase{2, 10, 0, {}},
-                      ClassifyCase{0, 3, 10, {}}, ClassifyCase{3, 4, 0, {}}));
+INSTANTIATE_TEST_SUITE_P(Table, ClassifyWindowsVersion,
+    ::testing::Values(ClassifyCase { 1, 4, 0, { .win95 = true } },
+        ClassifyCase { 1, 4, 10, { .win98 = true } }, ClassifyCase { 1, 4, 90, { .winME = true } },
+        ClassifyCase { 1, 4, 3, {} }, ClassifyCase { 1, 5, 0, {} }, ClassifyCase { 1, 3, 10, {} },
+        ClassifyCase { 2, 4, 0, { .winNT = true } }, ClassifyCase { 2, 3, 51, { .winNT = true } },
+        ClassifyCase { 2, 5, 0, { .win2000 = true } }, ClassifyCase { 2, 5, 1, { .winXP = true } },
+        ClassifyCase { 2, 5, 2, {} }, ClassifyCase { 2, 6, 0, {} }, ClassifyCase { 2, 10, 0, {} },
+        ClassifyCase { 0, 3, 10, {} }, ClassifyCase { 3, 4, 0, {} }));
 
-TEST(RunningSystem, FlagsAndWin9XAgreeWithWhatTheSystemReports) {
-  const OSVERSIONINFOA info = systemVersion();
-  EXPECT_TRUE(sameFlags(getWindowsVersion(),
-                        classifyWindowsVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion)));
-  EXPECT_EQ(Win9X(), info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS);
+TEST(RunningSystem, FlagsAndWin9XAgreeWithWhatTheSystemReports)
+{
+    const OSVERSIONINFOA info = systemVersion();
+    EXPECT_TRUE(sameFlags(getWindowsVersion(),
+        classifyWindowsVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion)));
+    EXPECT_EQ(Win9X(), info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS);
 }
 
-TEST(SwitchedSystem, FlagsMatchTheVersionThePrefixWasSetTo) {
-  if (!expectedRow) GTEST_SKIP() << "runs only as the child of --windows-version=";
-  const VersionRow& row = *expectedRow;
-  const OSVERSIONINFOA info = systemVersion();
-  // First prove the switch took effect, then judge the flags.
-  ASSERT_EQ(info.dwPlatformId, row.platformId) << row.wineName;
-  ASSERT_EQ(info.dwMajorVersion, row.major) << row.wineName;
-  ASSERT_EQ(info.dwMinorVersion, row.minor) << row.wineName;
-  EXPECT_EQ(describe(getWindowsVersion()), describe(row.flags)) << row.wineName;
-  EXPECT_EQ(Win9X(), row.win9x) << row.wineName;
+TEST(SwitchedSystem, FlagsMatchTheVersionThePrefixWasSetTo)
+{
+    if (!expectedRow) GTEST_SKIP() << "runs only as the child of --windows-version=";
+    const VersionRow& row = *expectedRow;
+    const OSVERSIONINFOA info = systemVersion();
+    // First prove the switch took effect, then judge the flags.
+    ASSERT_EQ(info.dwPlatformId, row.platformId) << row.wineName;
+    ASSERT_EQ(info.dwMajorVersion, row.major) << row.wineName;
+    ASSERT_EQ(info.dwMinorVersion, row.minor) << row.wineName;
+    EXPECT_EQ(describe(getWindowsVersion()), describe(row.flags)) << row.wineName;
+    EXPECT_EQ(Win9X(), row.win9x) << row.wineName;
 }
 
-const VersionRow* findRow(std::string_view name) {
-  for (const VersionRow& row : kVersions) {
-    if (name == row.wineName) return &row;
-  }
-  return nullptr;
+const VersionRow* findRow(std::string_view name)
+{
+    for (const VersionRow& row : kVersions) {
+        if (name == row.wineName) return &row;
+    }
+    return nullptr;
 }
 
 // Sets HKCU\Software\Wine\Version for the lifetime of this object, then puts back what was there.
 class PrefixVersion {
- public:
-  explicit PrefixVersion(const std::string& version) {
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kWineKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_,
-                        nullptr) != ERROR_SUCCESS) {
-      key_ = nullptr;
-      return;
+public:
+    explicit PrefixVersion(const std::string& version)
+    {
+        if (RegCreateKeyExA(
+                HKEY_CURRENT_USER, kWineKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
+            != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        char old[64] = {};
+        DWORD size = sizeof old - 1;
+        DWORD type = 0;
+        if (RegQueryValueExA(key_, "Version", nullptr, &type, reinterpret_cast<BYTE*>(old), &size)
+                == ERROR_SUCCESS
+            && type == REG_SZ) {
+            old_ = std::string(old);
+        }
+        set_ = RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
+                   static_cast<DWORD>(version.size() + 1))
+            == ERROR_SUCCESS;
     }
-    char old[64] = {};
-    DWORD size = sizeof old - 1;
-    DWORD type = 0;
-    if (RegQueryValueExA(key_, "Version", nullptr, &type, reinterpret_cast<BYTE*>(old), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ) {
-      old_ = std::string(old);
+    ~PrefixVersion()
+    {
+        if (key_ == nullptr) return;
+        if (old_) {
+            RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_->c_str()),
+                static_cast<DWORD>(old_->size() + 1));
+        } else {
+            RegDeleteValueA(key_, "Version");
+        }
+        RegCloseKey(key_);
     }
-    set_ = RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
-                          static_cast<DWORD>(version.size() + 1)) == ERROR_SUCCESS;
-  }
-  ~PrefixVersion() {
-    if (key_ == nullptr) return;
-    if (old_) {
-      RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_->c_str()),
-                     static_cast<DWORD>(old_->size() + 1));
-    } else {
-      RegDeleteValueA(key_, "Version");
-    }
-    RegCloseKey(key_);
-  }
-  PrefixVersion(const PrefixVersion&) = delete;
-  PrefixVersion& operator=(const PrefixVersion&) = delete;
-  bool set() const { return set_; }
+    PrefixVersion(const PrefixVersion&) = delete;
+    PrefixVersion& operator=(const PrefixVersion&) = delete;
+    bool set() const { return set_; }
 
- private:
-  HKEY key_ = nullptr;
-  std::optional<std::string> old_;
-  bool set_ = false;
+private:
+    HKEY key_ = nullptr;
+    std::optional<std::string> old_;
+    bool set_ = false;
 };
 
 // Runs this program again with the given arguments, sharing our standard handles; its exit code.
-int runChild(const std::string& arguments) {
-  char self[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string commandLine = "\"" + std::string(self) + "\" " + arguments;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    std::fprintf(stderr, "cannot start the checking child (error %lu)\n", GetLastError());
-    return 1;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return static_cast<int>(exitCode);
-}
-
-int switchAndCheck(std::string_view version) {
-  if (findRow(version) == nullptr) {
-    std::fprintf(stderr, "unknown Windows version '%.*s'; known:", static_cast<int>(version.size()),
-                 version.data());
-    for (const VersionRow& row : kVersions) std::fprintf(stderr, " %s", row.wineName);
-    std::fprintf(stderr, "\n");
-    return 2;
-  }
-  const PrefixVersion switched{std::string(version)};
-  if (!switched.set()) {
-    std::fprintf(stderr, "cannot set HKCU\\Software\\Wine\\Version\n");
-    return 1;
-  }
-  std::fflush(stdout);
-  return runChild(std::string(kExpectArg) + std::string(version) +
-                  " --gtest_filter=SwitchedSystem.*:RunningSystem.*");
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.starts_with(kSwitchArg)) return switchAndCheck(arg.substr(kSwitchArg.size()));
-    if (arg.starts_with(kExpectArg)) {
-      const VersionRow* row = findRow(arg.substr(kExpectArg.size()));
-      if (row == nullptr) return 2;
-      expectedRow = *row;
+int runChild(const std::string& arguments)
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string commandLine = "\"" + std::string(self) + "\" " + arguments;
+    STARTUPINFOA startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessA(
+            self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::fprintf(stderr, "cannot start the checking child (error %lu)\n", GetLastError());
+        return 1;
     }
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
+}
+
+int switchAndCheck(std::string_view version)
+{
+    if (findRow(version) == nullptr) {
+        std::fprintf(stderr, "unknown Windows version '%.*s'; known:", static_cast<int>(version.size()),
+            version.data());
+        for (const VersionRow& row : kVersions)
+            std::fprintf(stderr, " %s", row.wineName);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    const PrefixVersion switched { std::string(version) };
+    if (!switched.set()) {
+        std::fprintf(stderr, "cannot set HKCU\\Software\\Wine\\Version\n");
+        return 1;
+    }
+    std::fflush(stdout);
+    return runChild(
+        std::string(kExpectArg) + std::string(version) + " --gtest_filter=SwitchedSystem.*:RunningSystem.*");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with(kSwitchArg)) return switchAndCheck(arg.substr(kSwitchArg.size()));
+        if (arg.starts_with(kExpectArg)) {
+            const VersionRow* row = findRow(arg.substr(kExpectArg.size()));
+            if (row == nullptr) return 2;
+            expectedRow = *row;
+        }
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -9,9 +9,9 @@
 
 namespace winsys_test {
 
-std::string systemTempDir();  // GetTempPathA, with final backslash
+std::string systemTempDir(); // GetTempPathA, with final backslash
 
-void removeTree(const std::string& path);  // best effort, any attributes
+void removeTree(const std::string& path); // best effort, any attributes
 
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
@@ -21,43 +21,43 @@ DWORD attributes(const std::string& path);
 
 // A fresh directory under the system temporary directory, removed with all its content.
 class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }  // ends with a backslash
-  std::string operator/(const std::string& name) const { return path_ + name; }
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; } // ends with a backslash
+    std::string operator/(const std::string& name) const { return path_ + name; }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 // Opens a file with no sharing so nobody else can delete it while this lives.
 class LockedFile {
- public:
-  explicit LockedFile(const std::string& path);
-  ~LockedFile();
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  bool locked() const { return handle_ != INVALID_HANDLE_VALUE; }
+public:
+    explicit LockedFile(const std::string& path);
+    ~LockedFile();
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    bool locked() const { return handle_ != INVALID_HANDLE_VALUE; }
 
- private:
-  HANDLE handle_;
+private:
+    HANDLE handle_;
 };
 
 // Sets (or with nullptr removes) an environment variable of this process; restores it after.
 class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
- private:
-  std::string name_;
-  bool hadValue_ = false;
-  std::string oldValue_;
+private:
+    std::string name_;
+    bool hadValue_ = false;
+    std::string oldValue_;
 };
 
-}  // namespace winsys_test
+} // namespace winsys_test
