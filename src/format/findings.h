@@ -29,10 +29,10 @@ private:
     std::vector<Finding> items_;
 };
 
-// A name in double quotes for messages, with control and non-ASCII bytes as \xNN.
-inline std::string quoted(std::string_view name)
+// A text safe to print on a terminal: control and non-ASCII bytes as \xNN.
+inline std::string printable(std::string_view name)
 {
-    std::string out = "\"";
+    std::string out;
     for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 32 || byte > 126) {
@@ -43,7 +43,13 @@ inline std::string quoted(std::string_view name)
             out += c;
         }
     }
-    return out + "\"";
+    return out;
+}
+
+// A name in double quotes for messages, made printable.
+inline std::string quoted(std::string_view name)
+{
+    return "\"" + printable(name) + "\"";
 }
 
 inline bool Findings::hasFaults() const

@@ -7,6 +7,7 @@
 #include "tool_error.h"
 
 #include <datafile_check.h>
+#include <findings.h>
 #include <name_safety.h>
 #include <package_check.h>
 
@@ -23,7 +24,7 @@ namespace {
 fs::path safeTarget(const fs::path& dir, const std::string& name, bool allowSubdirectories)
 {
     if (const auto p = format::checkName(name, allowSubdirectories); p != format::NameProblem::none)
-        throw ToolError("\"" + name + "\": " + std::string(format::describe(p)) + "; not written");
+        throw ToolError(format::quoted(name) + ": " + std::string(format::describe(p)) + "; not written");
     fs::path target = dir;
     std::string component;
     for (char c : name) {
@@ -34,12 +35,12 @@ fs::path safeTarget(const fs::path& dir, const std::string& name, bool allowSubd
         target /= component;
         component.clear();
         if (fs::is_symlink(fs::symlink_status(target)))
-            throw ToolError("\"" + name + "\": a symbolic link is in the way; not written");
+            throw ToolError(format::quoted(name) + ": a symbolic link is in the way; not written");
         fs::create_directory(target);
     }
     target /= component;
     if (fs::is_symlink(fs::symlink_status(target)))
-        throw ToolError("\"" + name + "\": a symbolic link is in the way; not written");
+        throw ToolError(format::quoted(name) + ": a symbolic link is in the way; not written");
     return target;
 }
 
@@ -50,14 +51,14 @@ void writeOne(const fs::path& dir, const std::string& name, bool allowSubdirecto
     try {
         const fs::path target = safeTarget(dir, name, allowSubdirectories);
         if (!written.insert(target.lexically_normal().string()).second)
-            throw ToolError("\"" + name + "\": a second file with this name; not written");
+            throw ToolError(format::quoted(name) + ": a second file with this name; not written");
         writeFileAtomically(target, bytes);
         ++result.written;
-        log << "  " << name << " (" << bytes.size() << " bytes)\n";
+        log << "  " << format::printable(name) << " (" << bytes.size() << " bytes)\n";
     } catch (const ToolError& e) {
         result.errors.push_back(e.what());
     } catch (const fs::filesystem_error& e) {
-        result.errors.push_back("\"" + name + "\": " + e.what());
+        result.errors.push_back(format::quoted(name) + ": " + e.what());
     }
 }
 
@@ -89,7 +90,7 @@ ExtractResult extractInstaller(std::span<const std::uint8_t> file, std::optional
         if (format::isEmpty(e.entry))
             continue;
         if (!e.extentValid) {
-            result.errors.push_back(where + "\"" + e.name + "\": extent outside the file; not written");
+            result.errors.push_back(where + format::quoted(e.name) + ": extent outside the file; not written");
             continue;
         }
         std::span<const std::uint8_t> bytes = file.subspan(e.dataOffset, e.dataLength);
@@ -97,7 +98,7 @@ ExtractResult extractInstaller(std::span<const std::uint8_t> file, std::optional
         if (slot != 0 && e.entry.compressed != 0) {
             expansion = expandExactly(bytes, e.entry.expandedSize);
             if (!expansion.ok) {
-                result.errors.push_back(where + "\"" + e.name + "\": " + expansion.problem + "; not written");
+                result.errors.push_back(where + format::quoted(e.name) + ": " + expansion.problem + "; not written");
                 continue;
             }
             bytes = expansion.bytes;
@@ -124,11 +125,11 @@ ExtractResult extractDataFile(std::span<const std::uint8_t> file, const fs::path
         if (m.name.empty() || !format::memberNameTerminated(m.record))
             continue;
         if (m.movieCopy) {
-            log << "  " << m.name << ": copy of the splash movie, no data in the file\n";
+            log << "  " << format::printable(m.name) << ": copy of the splash movie, no data in the file\n";
             continue;
         }
         if (!m.headerValid || (m.writesFile && !m.dataValid)) {
-            result.errors.push_back(where + "\"" + m.name + "\": data outside the file; not written");
+            result.errors.push_back(where + format::quoted(m.name) + ": data outside the file; not written");
             continue;
         }
         if (!m.writesFile)
@@ -138,7 +139,7 @@ ExtractResult extractDataFile(std::span<const std::uint8_t> file, const fs::path
         if (m.header.compressed != 0) {
             expansion = expandExactly(bytes, m.header.expandedSize);
             if (!expansion.ok) {
-                result.errors.push_back(where + "\"" + m.name + "\": " + expansion.problem + "; not written");
+                result.errors.push_back(where + format::quoted(m.name) + ": " + expansion.problem + "; not written");
                 continue;
             }
             bytes = expansion.bytes;

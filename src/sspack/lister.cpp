@@ -4,6 +4,7 @@
 #include "package_locate.h"
 
 #include <datafile_check.h>
+#include <findings.h>
 #include <package_check.h>
 
 #include <iomanip>
@@ -52,7 +53,7 @@ bool listInstaller(std::span<const std::uint8_t> file, std::optional<std::uint32
         return false;
     }
     const format::PackageHeader& h = view.table.header;
-    out << "title: \"" << format::titleText(h) << "\"\n"
+    out << "title: " << format::quoted(format::titleText(h)) << "\n"
         << "mode: " << int(h.mode) << " (" << modeName(h.mode) << ")\n"
         << "licence: " << int(h.licenseFlag) << "  readme: " << int(h.readmeFlag)
         << "  carries Flash: " << int(h.carriesFlash) << "  flashVersionIndex: " << int(h.flashVersionIndex)
@@ -72,7 +73,7 @@ bool listInstaller(std::span<const std::uint8_t> file, std::optional<std::uint32
         out << std::setw(4) << e.entry.kind << "  " << std::setw(10) << (e.entry.compressed ? "yes" : "no") << "  "
             << std::left << std::setw(10) << e.entry.start << " " << std::setw(10) << e.entry.end << " "
             << std::setw(10) << format::extentLength(e.entry) << " " << std::setw(10) << e.entry.expandedSize << " "
-            << std::setw(22) << destination << " " << e.name << std::right << '\n';
+            << std::setw(22) << destination << " " << format::printable(e.name) << std::right << '\n';
     }
     listFindings(view.findings, out);
     return true;
@@ -88,26 +89,26 @@ bool listDataFile(std::span<const std::uint8_t> file, std::ostream& out)
     }
     const format::DataFileHeader& h = view.header;
     out << "members: " << h.memberCount() << "  installerMode: " << h.installerMode() << '\n'
-        << "title: \"" << h.title() << "\"\n"
-        << "movie: \"" << h.movieName() << "\"\n"
-        << "web address: \"" << h.webAddress() << "\"\n"
-        << "caption: \"" << h.caption() << "\"\n";
+        << "title: " << format::quoted(h.title()) << "\n"
+        << "movie: " << format::quoted(h.movieName()) << "\n"
+        << "web address: " << format::quoted(h.webAddress()) << "\n"
+        << "caption: " << format::quoted(h.caption()) << "\n";
     out << "   #  type  compressed  offset     stored     expanded   name\n";
     for (const format::MemberView& m : view.members) {
         out << std::setw(4) << m.number << "  " << std::setw(4) << int(m.record.memberType) << "  ";
         if (m.movieCopy) {
             out << std::setw(10) << "-" << "  " << std::left << std::setw(32) << "(copy of the splash movie)" << ' '
-                << m.name << std::right << '\n';
+                << format::printable(m.name) << std::right << '\n';
             continue;
         }
         if (!m.headerValid) {
             out << std::setw(10) << "?" << "  " << std::left << std::setw(10) << m.record.offset << ' '
-                << std::setw(21) << "(outside the file)" << ' ' << m.name << std::right << '\n';
+                << std::setw(21) << "(outside the file)" << ' ' << format::printable(m.name) << std::right << '\n';
             continue;
         }
         out << std::setw(10) << (m.header.compressed ? "yes" : "no") << "  " << std::left << std::setw(10)
             << m.record.offset << ' ' << std::setw(10) << m.header.storedSize << ' ' << std::setw(10)
-            << m.header.expandedSize << ' ' << m.name << std::right << '\n';
+            << m.header.expandedSize << ' ' << format::printable(m.name) << std::right << '\n';
     }
     listFindings(view.findings, out);
     return true;
