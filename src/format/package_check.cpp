@@ -17,6 +17,14 @@ std::string slotLabel(std::size_t slot)
 }
 
 // Which optional slot the header says the installer will read.
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
 bool slotUsed(const PackageHeader& header, std::size_t slot)
 {
     switch (static_cast<Slot>(slot)) {
@@ -95,6 +103,9 @@ void checkEntry(std::size_t slot, EntryView& view, std::uint64_t fileSize, std::
     if (e.compressed != 0 && view.extentValid && std::uint64_t(e.compressedSize) != view.dataLength)
         findings.note(where, "compressedSize " + std::to_string(e.compressedSize) + " differs from the extent of " +
                                  std::to_string(view.dataLength) + " bytes");
+    if (slot == index(Slot::engine) && !equalsIgnoringCase(view.name, titleText(header) + ".scr"))
+        findings.note(where, "engine named " + quoted(view.name) + ", but the uninstall entry and saver detection use " +
+                                 quoted(titleText(header) + ".scr"));
     if (e.kind != kSlotKinds[slot])
         findings.note(where, "kind " + std::to_string(e.kind) + " where the packer writes " +
                                  std::to_string(kSlotKinds[slot]));

@@ -135,11 +135,13 @@ TEST(PackageCheck, ToleratedDeviationsAreNotes)
     b.table.entries[7].expandedSize = 11; // unchanged data: the installer writes the extent
     b.table.entries[9].start -= 5;        // overlaps slot 8
     b.table.header.mode = 0;
+    format::setEntryName(b.table.entries[6], "engine.scr");
     const format::PackageView view = format::inspectPackage(assemble(b.table, fileSize()), kStub);
     EXPECT_FALSE(view.findings.hasFaults()) << dump(view.findings);
     EXPECT_TRUE(mentions(view.findings, format::Severity::note, "slot 7", "expandedSize"));
     EXPECT_TRUE(mentions(view.findings, format::Severity::note, "slot 9", "overlaps"));
     EXPECT_TRUE(mentions(view.findings, format::Severity::note, "header", "mode 0"));
+    EXPECT_TRUE(mentions(view.findings, format::Severity::note, "slot 6", "uninstall entry"));
 }
 
 TEST(PackageCheck, ShortFileAndOffsetsPastTheEnd)
