@@ -38,6 +38,13 @@ void setSaverLocations(std::string_view titleField, const std::string& dataFileN
     paths.WorkDataFile = paths.WorkDir + dataFileName;
 }
 
+void setSaverLocations(const format::PackageTable& table)
+{
+    const format::PackageHeader& header = table.header;
+    const std::string_view title(reinterpret_cast<const char*>(header.title.data()), header.title.size());
+    setSaverLocations(title, format::entryName(table.entries[format::index(format::Slot::dataFile)]));
+}
+
 std::optional<std::string> entryTargetPath(const InstallPaths& paths, int32_t kind, const std::string& name)
 {
     const format::Destination destination = format::destinationFor(kind, name);

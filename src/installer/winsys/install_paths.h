@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "package_format.h"
+
 // Every directory value ends with a backslash.
 struct InstallPaths {
     std::string WindowsDir;
@@ -36,6 +38,9 @@ std::string saverNameFromTitle(std::string_view titleField);
 // Sets SaverName, SaverDataDir and WorkDataFile from the header's title field and the
 // name of the data file entry (slot 8).
 void setSaverLocations(std::string_view titleField, const std::string& dataFileName);
+
+// The same from the package table in memory: its title and the name in the data file's slot.
+void setSaverLocations(const format::PackageTable& table);
 
 // Where a package entry of the given kind and name is written (the rule of format::destinationFor
 // placed in these paths); nothing for kinds without a target.
