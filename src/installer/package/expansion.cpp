@@ -1,0 +1,33 @@
+// The readers' use of TCompressor, kept in one place.
+#include "package/expansion.h"
+
+#include "forms/result_codes.h"
+#include "package/file_io.h"
+#include "package/pk_stuff.h"
+#include "winsys/install_paths.h"
+
+namespace package {
+
+Expander::Expander() : compressor_(std::make_unique<TCompressor>(installPaths().WorkDir)) {}
+
+Expander::~Expander() = default;
+
+bool Expander::loaded() const
+{
+    return compressor_->loaded;
+}
+
+void Expander::expandToFile(const std::string& target, std::span<const std::uint8_t> data)
+{
+    compressor_->expandToFile(target, data.data(), data.size());
+}
+
+std::int32_t checkExpandedFile(const std::string& target, std::int64_t expectedSize)
+{
+    const std::int64_t size = fileSizeOf(target);
+    if (size < 0)
+        return result::fileMissing;
+    return size == expectedSize ? 0 : result::sizeMismatch;
+}
+
+} // namespace package

@@ -1,0 +1,34 @@
+// Expansion of one imploded stream into a file through the compression library that the package
+// carries (loaded from the work directory for each stream), and the length check that judges it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+class TCompressor;
+
+namespace package {
+
+class Expander {
+public:
+    Expander(); // loads the library from WorkDir
+    ~Expander(); // unloads it
+    Expander(const Expander&) = delete;
+    Expander& operator=(const Expander&) = delete;
+
+    bool loaded() const;
+    // Writes the expansion of data to target, replacing any file. The outcome is judged by the
+    // written file's length (checkExpandedFile); the library's own errors are reported by it.
+    void expandToFile(const std::string& target, std::span<const std::uint8_t> data);
+
+private:
+    std::unique_ptr<TCompressor> compressor_;
+};
+
+// 0 when a file of expectedSize bytes is at target; -16 when there is none; -13 when its length
+// differs.
+std::int32_t checkExpandedFile(const std::string& target, std::int64_t expectedSize);
+
+} // namespace package

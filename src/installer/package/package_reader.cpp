@@ -1,0 +1,163 @@
+// The package table at start-up and the optional files the start-up asks for.
+#include "package/package_reader.h"
+
+#include "forms/error_messages.h"
+#include "forms/result_codes.h"
+#include "package/content_checks.h"
+#include "package/package_offset.h"
+#include "package/reader_messages.h"
+#include "package_check.h"
+#include "winsys/QLX_FileUtils.h"
+#include "winsys/install_paths.h"
+
+#include <windows.h>
+
+#include <array>
+
+namespace package {
+
+namespace {
+
+constexpr int kInstallerCopyDeleteAttempts = 100;
+
+std::string runningExecutablePath()
+{
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// Every filled slot the installer may write, checked before any of them is written: a bad name
+// in one slot must not let an earlier slot's file land first.
+Refusal checkPackage(const format::PackageTable& table, std::int64_t fileSize)
+{
+    if (Refusal refusal = checkPackageHeader(table.header))
+        return refusal;
+    for (std::size_t slot = 1; slot < format::kSlotCount; ++slot) {
+        const format::PackageEntry& entry = table.entries[slot];
+        if (format::isEmpty(entry))
+            continue;
+        std::string name = format::entryName(entry);
+        if (slot == format::index(format::Slot::splash))
+            name = format::splashFileName(table.header.mode, name);
+        if (Refusal refusal = checkEntry(slot, entry, name, fileSize))
+            return refusal;
+    }
+    return {};
+}
+
+// One optional slot from its own opening of the package copy.
+std::int32_t extractOptional(std::size_t slot)
+{
+    if (format::isEmpty(installerPackage().table.entries[slot]))
+        return result::emptySlot;
+    try {
+        InputFile stream(installPaths().InstallerCopy);
+        return extractEntry(stream, slot, false);
+    } catch (const FileError& error) {
+        showInstallError(error.code, installPaths().WorkDir);
+        return error.code;
+    }
+}
+
+} // namespace
+
+std::string InstallerPackage::titleField() const
+{
+    return std::string(table.header.title.begin(), table.header.title.end());
+}
+
+InstallerPackage& installerPackage()
+{
+    static InstallerPackage package;
+    return package;
+}
+
+void setInstallerCopyPath()
+{
+    InstallPaths& paths = installPaths();
+    paths.InstallerPath = runningExecutablePath();
+    paths.InstallerCopy = paths.WorkDir + "temp.dat";
+}
+
+std::int32_t copyInstallerToWork()
+{
+    const InstallPaths& paths = installPaths();
+    std::int32_t r = deleteFileRetrying(paths.InstallerCopy, kInstallerCopyDeleteAttempts);
+    if (r == 0 && !copyFileForced(paths.InstallerPath, paths.InstallerCopy)) {
+        const DWORD error = GetLastError();
+        r = error != 0 ? static_cast<std::int32_t>(error) : static_cast<std::int32_t>(ERROR_GEN_FAILURE);
+    }
+    if (r != 0)
+        showInstallError(result::installerCopyFailed, paths.InstallerCopy);
+    return r;
+}
+
+std::int32_t readPackageTable()
+{
+    return readPackageTableAt(packageOffset());
+}
+
+std::int32_t readPackageTableAt(std::uint32_t offset)
+{
+    InstallerPackage& package = installerPackage();
+    package = InstallerPackage{};
+    const std::string& copy = installPaths().InstallerCopy;
+    try {
+        InputFile stream(copy);
+        const std::int64_t fileSize = stream.size();
+        std::array<std::uint8_t, format::kTableBlockSize> block{};
+        stream.seek(offset);
+        if (stream.readSome(block.data(), block.size()) < block.size()) {
+            showInstallError(result::headerShort, copy);
+            return result::headerShort;
+        }
+        const format::PackageTable table = format::decodeTable(block);
+        if (const Refusal refusal = checkPackage(table, fileSize)) {
+            showRefusal(refusal.code, copy, refusal.item);
+            return refusal.code;
+        }
+        package.table = table;
+        package.loaded = true;
+        return extractEntry(stream, format::index(format::Slot::compressionLibrary), false);
+    } catch (const FileError& error) {
+        showInstallError(error.code, copy);
+        return error.code;
+    }
+}
+
+std::int32_t extractFlashInstaller()
+{
+    return extractOptional(format::index(format::Slot::flashInstaller));
+}
+
+std::int32_t extractLicense()
+{
+    return extractOptional(format::index(format::Slot::licence));
+}
+
+std::int32_t extractReadme()
+{
+    return extractOptional(format::index(format::Slot::readme));
+}
+
+std::int32_t extractSplash()
+{
+    format::PackageTable& table = installerPackage().table;
+    format::PackageEntry& splash = table.entries[format::index(format::Slot::splash)];
+    if (format::isEmpty(splash))
+        return result::emptySlot;
+    std::string renamed = format::splashFileName(table.header.mode, format::entryName(splash));
+    if (renamed.size() > format::kMaxNameLength)
+        renamed.resize(format::kMaxNameLength);
+    format::setEntryName(splash, renamed);
+    return extractOptional(format::index(format::Slot::splash));
+}
+
+} // namespace package

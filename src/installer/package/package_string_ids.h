@@ -1,0 +1,25 @@
+// Identifiers of the package reader's string-table texts (package_texts.rc). Shared by the C++
+// code and the resource script, so it holds only #defines. One block of the table: 65408 to 65439.
+#pragma once
+
+#define IDS_WRITING_SAVER_FILES 65408
+#define IDS_EXPANDING_FILES 65409
+#define IDS_WRITING_SAVER_DAT 65410
+#define IDS_DATA_FILE_IN_USE 65411
+#define IDS_PROBLEM_OPENING_DATA_FILE 65412
+#define IDS_PROBLEM_READING_DATA_FILE 65413
+#define IDS_PROBLEM_CLOSING_FILE 65414
+#define IDS_READ_BEYOND_END 65415
+#define IDS_DISK_WRITE_ERROR 65416
+#define IDS_REFUSED_UNSAFE_NAME 65417
+#define IDS_REFUSED_BAD_EXTENT 65418
+#define IDS_REFUSED_BAD_SIZE 65419
+#define IDS_REFUSED_TOO_MANY_MEMBERS 65420
+#define IDS_REFUSED_NO_DESTINATION 65421
+#define IDS_REFUSED_FLASH_VERSION 65422
+#define IDS_REFUSAL_TAIL 65423
+#define IDS_FILE_LABEL 65424
+#define IDS_ITEM_LABEL 65425
+#define IDS_ENTRY_WORD 65426
+#define IDS_MEMBER_WORD 65427
+#define IDS_TITLE_WORD 65428
