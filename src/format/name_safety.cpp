@@ -2,6 +2,7 @@
 #include "name_safety.h"
 
 #include <array>
+#include <string>
 
 namespace format {
 
@@ -85,6 +86,18 @@ NameProblem checkName(std::string_view name, bool allowSubdirectories)
             return NameProblem::none;
         from = to + 1;
     }
+}
+
+NameProblem checkSaverName(std::string_view name)
+{
+    if (NameProblem problem = checkName(name, false); problem != NameProblem::none)
+        return problem;
+    const std::string text(name);
+    for (const char* suffix : {".scr", " dir"}) {
+        if (NameProblem problem = checkName(text + suffix, false); problem != NameProblem::none)
+            return problem;
+    }
+    return NameProblem::none;
 }
 
 std::string_view describe(NameProblem problem)

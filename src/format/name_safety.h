@@ -25,4 +25,8 @@ NameProblem checkName(std::string_view name, bool allowSubdirectories);
 
 std::string_view describe(NameProblem problem);
 
+// A saver's name becomes a file name (name + ".scr"), a directory name (name + " dir") and a
+// registry key name: it must be none of "", "." or "..", and plain in each of those forms.
+NameProblem checkSaverName(std::string_view name);
+
 } // namespace format

@@ -54,7 +54,7 @@ void checkHeader(const PackageHeader& header, Findings& findings)
     const std::string title = titleText(header);
     if (title.empty())
         findings.fault("header", "title is empty (the saver would have no name)");
-    else if (const NameProblem p = checkName(title + ".scr", false); p != NameProblem::none)
+    else if (const NameProblem p = checkSaverName(title); p != NameProblem::none)
         findings.fault("header", "title " + quoted(title) + " cannot name files: " + std::string(describe(p)));
 }
 

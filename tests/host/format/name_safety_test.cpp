@@ -62,4 +62,23 @@ TEST(NameSafety, Cases)
             << "\"" << c.name << "\" gave: " << format::describe(format::checkName(c.name, c.subdirs));
 }
 
+// The saver's name names a file, a directory and a registry key; each form must stay plain.
+TEST(NameSafety, SaverNames)
+{
+    const std::pair<std::string, NameProblem> cases[] = {
+        {"Tide Pool", NameProblem::none},
+        {"..a", NameProblem::none},
+        {"", NameProblem::empty},
+        {".", NameProblem::trailingDotOrSpace},
+        {"..", NameProblem::parentDirectory},
+        {"Other\\Part", NameProblem::subdirectory},
+        {"Other\\", NameProblem::subdirectory},
+        {"C:Victim", NameProblem::drive},
+        {"nul", NameProblem::deviceName},
+        {"Pool ", NameProblem::trailingDotOrSpace},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(format::checkSaverName(name), expected) << "'" << name << "'";
+}
+
 } // namespace

@@ -1,0 +1,68 @@
+// Starting the Display Properties control panel.
+#include "winsys/display_properties.h"
+
+#include "forms/resource_text.h"
+#include "forms/string_ids.h"
+#include "ui/screen.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kWindowPolls = 1000;
+
+// rundll32.exe by full path, so a program of that name beside the installer is never the one
+// started: Windows 95/98/ME keep it in the Windows directory, the NT family in the system directory.
+std::string rundll32Path()
+{
+    char directory[MAX_PATH] = {};
+    for (const auto query : {GetSystemDirectoryA, GetWindowsDirectoryA}) {
+        const UINT length = query(directory, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) {
+            continue;
+        }
+        const std::string path = std::string(directory, length) + "\\rundll32.exe";
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            return path;
+        }
+    }
+    return {};
+}
+
+// Shown normally, as WinExec with SW_SHOWNORMAL would; whether the start worked is not looked at.
+void startControlPanel()
+{
+    const std::string program = rundll32Path();
+    std::string commandLine = kDisplayPropertiesCommand;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+} // namespace
+
+bool openDisplayProperties(bool offered)
+{
+    if (!offered) {
+        return false;
+    }
+    const ui::Cursor savedCursor = ui::Screen::cursor();
+    ui::Screen::setCursor(ui::Cursor::hourglass);
+    startControlPanel();
+    const std::string title = forms::resourceText(IDS_DISPLAY_PROPERTIES);
+    bool seen = false;
+    for (int poll = 0; poll < kWindowPolls && !seen; ++poll) {
+        seen = FindWindowA(nullptr, title.c_str()) != nullptr;
+    }
+    ui::Screen::setCursor(savedCursor);
+    return seen;
+}

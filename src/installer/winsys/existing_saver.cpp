@@ -1,0 +1,142 @@
+// Detection and replacement of an earlier copy of the saver, and the documents copied beside it.
+#include "winsys/existing_saver.h"
+
+#include "name_safety.h"
+#include "forms/resource_text.h"
+#include "forms/result_codes.h"
+#include "forms/string_ids.h"
+#include "ui/message_dialog.h"
+#include "winsys/QLX_FileUtils.h"
+#include "winsys/install_paths.h"
+
+#include <windows.h>
+
+namespace {
+
+// The English title, tried after the string table's (which may be translated): the control panel
+// of an English system keeps it whatever language the installer speaks.
+constexpr const char* kDisplayPropertiesTitle = "Display Properties";
+constexpr int kDialogCancelId = 2;
+
+// Written as a literal here, as the data directory's name must not change with a translation.
+constexpr const char* kDataDirSuffix = " dir\\";
+
+bool isPlainFileName(const std::string& name)
+{
+    return format::checkName(name, false) == format::NameProblem::none;
+}
+
+int32_t lastErrorOr(int32_t fallback)
+{
+    const DWORD error = GetLastError();
+    return error != 0 ? static_cast<int32_t>(error) : fallback;
+}
+
+int32_t copyDocument(const SaverDocument& document)
+{
+    if (!isPlainFileName(document.name)) {
+        return result::unsafeName;
+    }
+    const InstallPaths& paths = installPaths();
+    const std::string source = paths.WorkDir + document.name;
+    if (!fileExists(source)) {
+        return result::fileMissing;
+    }
+    if (!copyFileForced(source, paths.SaverDataDir + document.name)) {
+        return lastErrorOr(ERROR_GEN_FAILURE);
+    }
+    return result::ok;
+}
+
+} // namespace
+
+bool closeDisplayProperties()
+{
+    HWND window = FindWindowA(nullptr, forms::resourceText(IDS_DISPLAY_PROPERTIES).c_str());
+    if (window == nullptr) {
+        window = FindWindowA(nullptr, kDisplayPropertiesTitle);
+    }
+    if (window == nullptr) {
+        return false;
+    }
+    // Posted, not sent: the control panel is another process and may not answer at once.
+    if (HWND cancel = GetDlgItem(window, kDialogCancelId)) {
+        PostMessageA(cancel, BM_CLICK, 0, 0);
+    }
+    return true;
+}
+
+bool saverInstalledIn(const std::string& dir, const std::string& name)
+{
+    return fileExists(dir + name + ".scr") || directoryExists(dir + name + kDataDirSuffix);
+}
+
+int32_t removeSaverFrom(const std::string& dir, const std::string& name)
+{
+    int32_t code = result::ok;
+    const std::string engine = dir + name + ".scr";
+    if (fileExists(engine)) {
+        code = deleteFileForced(engine);
+    }
+    const std::string dataDir = dir + name + kDataDirSuffix;
+    if (directoryExists(dataDir)) {
+        code = deleteDirTree(dataDir);
+    }
+    return code;
+}
+
+int32_t createSaverDataDir(const std::string& dir, const std::string& name)
+{
+    const std::string path = dir + name + kDataDirSuffix;
+    if (directoryExists(path) || CreateDirectoryA(path.c_str(), nullptr)) {
+        return result::ok;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? result::ok : static_cast<int32_t>(error);
+}
+
+std::string saverExistsQuestion()
+{
+    return forms::resourceText(IDS_SAVER_EXISTS_QUESTION);
+}
+
+int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool confirm, const std::string& question)
+{
+    // The name is joined to system directories and handed to deletions: it must stay one plain name.
+    if (format::checkSaverName(name) != format::NameProblem::none) {
+        return result::unsafeName;
+    }
+    const std::string& windowsDir = installPaths().WindowsDir;
+    const bool inTarget = saverInstalledIn(dir, name);
+    const bool inWindows = !windowsDir.empty() && saverInstalledIn(windowsDir, name);
+    if ((inTarget || inWindows) && confirm) {
+        const ui::DialogButton answer = ui::messageDialog(name + question, ui::DialogKind::confirmation,
+                                                          {ui::DialogButton::ok, ui::DialogButton::cancel});
+        if (answer != ui::DialogButton::ok) {
+            return result::userDeclined;
+        }
+    }
+    // Whatever resists removal shows later: an engine in use as -38 when its entry is written,
+    // any other file stays in place.
+    if (inWindows) {
+        removeSaverFrom(windowsDir, name);
+    }
+    if (inTarget) {
+        removeSaverFrom(dir, name);
+    }
+    return createSaverDataDir(dir, name);
+}
+
+int32_t copySaverDocuments(const SaverDocument& license, const SaverDocument& readme)
+{
+    int32_t code = result::ok;
+    if (license.wanted) {
+        code = copyDocument(license);
+    }
+    if (readme.wanted) {
+        if (const int32_t readmeCode = copyDocument(readme); readmeCode != result::ok) {
+            code = readmeCode;
+        }
+    }
+    return code;
+}

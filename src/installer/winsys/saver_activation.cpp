@@ -1,0 +1,186 @@
+// Activation in system.ini, the uninstall entry, and the clean-up of a failed install.
+#include "winsys/saver_activation.h"
+
+#include "name_safety.h"
+#include "forms/resource_text.h"
+#include "forms/result_codes.h"
+#include "forms/string_ids.h"
+#include "ui/message_dialog.h"
+#include "ui/win_handle.h"
+#include "winsys/QLX_FileUtils.h"
+#include "winsys/QLX_RegistryUtils.h"
+#include "winsys/QLX_StringUtils.h"
+#include "winsys/install_paths.h"
+
+#include <vector>
+
+namespace {
+
+constexpr const char* kProfileFile = "system.ini";
+
+// The saver's name becomes a file name and a registry key of its own: an empty name would make
+// the key the whole Uninstall list, and a backslash would reach another program's entry.
+bool usableSaverName(const std::string& name)
+{
+    return format::checkSaverName(name) == format::NameProblem::none;
+}
+
+std::string uninstallKeyPath(const std::string& name)
+{
+    return std::string(kUninstallKeyBase) + name;
+}
+
+bool setStringValue(HKEY key, const char* valueName, const std::string& text)
+{
+    return RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+// A value that is already gone counts as deleted: a key left half-written by a failed
+// registration must still be removable.
+bool deleteValue(HKEY key, const char* valueName)
+{
+    const LONG status = RegDeleteValueA(key, valueName);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+// RegDeleteKeyA removes subkeys on Windows 95/98/ME but not on the NT family, and RegDeleteTree
+// needs Vista: delete the subkeys first, deepest first.
+bool deleteKeyTree(HKEY parent, const std::string& subkey)
+{
+    HKEY raw = nullptr;
+    if (RegOpenKeyExA(parent, subkey.c_str(), 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) {
+        return false;
+    }
+    ui::RegKey key(raw);
+    for (;;) {
+        std::vector<char> child(256);
+        DWORD length = static_cast<DWORD>(child.size());
+        if (RegEnumKeyExA(key.get(), 0, child.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            break;
+        }
+        if (!deleteKeyTree(key.get(), std::string(child.data(), length))) {
+            return false;
+        }
+    }
+    key.reset();
+    return RegDeleteKeyA(parent, subkey.c_str()) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+std::string shortPathOf(const std::string& path)
+{
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return {};
+    }
+    return std::string(buffer, length);
+}
+
+int32_t writeActivationSetting(const std::string& enginePath)
+{
+    const std::string shortPath = shortPathOf(enginePath);
+    if (shortPath.empty()) {
+        return result::fileMissing;
+    }
+    if (!WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortPath.c_str(), kProfileFile)) {
+        return result::settingNotWritten;
+    }
+    // Whether the system takes the switch does not decide the install.
+    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, SPIF_SENDWININICHANGE);
+    return result::ok;
+}
+
+int32_t activateSaver(const std::string& engineName)
+{
+    if (format::checkName(engineName, false) != format::NameProblem::none) {
+        return result::unsafeName;
+    }
+    const int32_t code = writeActivationSetting(installPaths().SystemDir + engineName);
+    if (code == result::settingNotWritten) {
+        std::string text = forms::resourceText(IDS_UNABLE_TO_WRITE);
+        if (const auto at = text.find("%s"); at != std::string::npos) {
+            text.replace(at, 2, kProfileFile);
+        }
+        ui::messageDialog(text, ui::DialogKind::error, {ui::DialogButton::abort});
+    }
+    return code;
+}
+
+std::string uninstallCommand(const std::string& systemDir, const std::string& name)
+{
+    const std::string engine = systemDir + name + ".scr";
+    const WindowsVersion version = getWindowsVersion();
+    if (version.win95 || version.win98 || version.winME) {
+        // The 95 family's Add/Remove Programs splits the command at the first space.
+        if (const std::string shortEngine = shortPathOf(engine); !shortEngine.empty()) {
+            return shortEngine + " /u";
+        }
+    }
+    return engine + " /u";
+}
+
+int32_t registerUninstallUnder(const std::string& name, HKEY root)
+{
+    if (!usableSaverName(name)) {
+        return result::uninstallWriteFailed;
+    }
+    const std::string displayName = saverDisplayName(name);
+    const std::string command = uninstallCommand(installPaths().SystemDir, name);
+    HKEY raw = nullptr;
+    if (RegCreateKeyExA(root, uninstallKeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &raw, nullptr) != ERROR_SUCCESS) {
+        return result::uninstallWriteFailed;
+    }
+    const ui::RegKey key(raw);
+    if (!setStringValue(key.get(), "DisplayName", displayName) ||
+        !setStringValue(key.get(), "UninstallString", command)) {
+        return result::uninstallWriteFailed;
+    }
+    return result::ok;
+}
+
+int32_t registerUninstall(const std::string& name)
+{
+    const int32_t code = registerUninstallUnder(name, HKEY_LOCAL_MACHINE);
+    return code == result::ok ? code : registerUninstallUnder(name, HKEY_CURRENT_USER);
+}
+
+int32_t unregisterUninstallUnder(const std::string& name, HKEY root)
+{
+    if (!usableSaverName(name)) {
+        return result::uninstallRemoveFailed;
+    }
+    const std::string path = uninstallKeyPath(name);
+    HKEY raw = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) {
+        return result::ok;
+    }
+    ui::RegKey key(raw);
+    const bool valuesGone = deleteValue(key.get(), "DisplayName") && deleteValue(key.get(), "UninstallString");
+    key.reset();
+    if (!valuesGone || !deleteKeyTree(root, path)) {
+        return result::uninstallRemoveFailed;
+    }
+    return result::ok;
+}
+
+int32_t unregisterUninstall(const std::string& name)
+{
+    const int32_t code = unregisterUninstallUnder(name, HKEY_LOCAL_MACHINE);
+    return code == result::ok ? code : unregisterUninstallUnder(name, HKEY_CURRENT_USER);
+}
+
+void cleanUpFailedInstall(const std::string& engineName)
+{
+    const InstallPaths& paths = installPaths();
+    if (usableSaverName(paths.SaverName)) {
+        deleteDirTree(paths.SaverDataDir);
+    }
+    if (format::checkName(engineName, false) == format::NameProblem::none) {
+        deleteFileForced(paths.SystemDir + engineName);
+    }
+    unregisterUninstall(paths.SaverName);
+}

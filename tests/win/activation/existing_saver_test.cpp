@@ -1,0 +1,211 @@
+// An earlier copy of the saver: detection in the system and Windows directories, the overwrite
+// question, removal, the data directory, and the licence and readme copies. Two scratch
+// directories stand in for the system and Windows directories.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "activation_support.h"
+#include "forms/result_codes.h"
+#include "winsys/QLX_FileUtils.h"
+#include "winsys/existing_saver.h"
+#include "winsys_test_support.h"
+
+namespace {
+
+using winsys_test::exists;
+using winsys_test::writeFile;
+
+const std::string kName = "Harbor Lights";
+
+class ExistingSaver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installPaths().SystemDir = system.path();
+        installPaths().WindowsDir = windows.path();
+    }
+
+    static void makeEngine(const winsys_test::ScratchDir& dir) { writeFile(dir / (kName + ".scr"), "old engine"); }
+    static void makeDataDir(const winsys_test::ScratchDir& dir)
+    {
+        const std::string data = dir / (kName + " dir\\");
+        CreateDirectoryA(data.c_str(), nullptr);
+        CreateDirectoryA((data + "media").c_str(), nullptr);
+        writeFile(data + "saver.dat", "old data");
+        writeFile(data + "media\\clip.swf", "old movie");
+    }
+
+    int32_t prepare(bool confirm)
+    {
+        return prepareSaverTarget(system.path(), kName, confirm, confirm ? saverExistsQuestion() : std::string());
+    }
+
+    activation_test::PathsGuard paths;
+    winsys_test::ScratchDir system;
+    winsys_test::ScratchDir windows;
+};
+
+TEST_F(ExistingSaver, InstalledMeansAnEngineFileOrADataDirectory)
+{
+    EXPECT_FALSE(saverInstalledIn(system.path(), kName));
+    writeFile(system / (kName + " dir"), "a file, not a directory");
+    EXPECT_FALSE(saverInstalledIn(system.path(), kName));
+    writeFile(system / "Other.scr", "another saver");
+    EXPECT_FALSE(saverInstalledIn(system.path(), kName));
+
+    makeEngine(windows);
+    EXPECT_TRUE(saverInstalledIn(windows.path(), kName));
+    DeleteFileA((system / (kName + " dir")).c_str());
+    makeDataDir(system);
+    EXPECT_TRUE(saverInstalledIn(system.path(), kName));
+}
+
+TEST_F(ExistingSaver, WithNoEarlierCopyNoQuestionIsAskedAndTheDataDirectoryIsCreated)
+{
+    activation_test::DialogAnswerer unexpected("Confirm", IDCANCEL, 1500);
+    EXPECT_EQ(prepare(true), result::ok);
+    unexpected.join();
+    EXPECT_FALSE(unexpected.answered());
+    EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
+}
+
+TEST_F(ExistingSaver, AnOldDataDirectoryInTheWindowsDirectoryIsRemovedAfterOk)
+{
+    makeDataDir(windows);
+    activation_test::DialogAnswerer answerer("Confirm", IDOK);
+    EXPECT_EQ(prepare(true), result::ok);
+    answerer.join();
+    ASSERT_TRUE(answerer.answered());
+    EXPECT_EQ(answerer.text(), "Harbor Lights screen saver already exists. Overwrite?");
+    EXPECT_FALSE(exists(windows / (kName + " dir")));
+    EXPECT_FALSE(saverInstalledIn(windows.path(), kName));
+    EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
+}
+
+TEST_F(ExistingSaver, CancelGivesUserDeclinedAndChangesNothing)
+{
+    makeEngine(system);
+    makeDataDir(windows);
+    makeEngine(windows);
+    activation_test::DialogAnswerer answerer("Confirm", IDCANCEL);
+    EXPECT_EQ(prepare(true), result::userDeclined);
+    answerer.join();
+    EXPECT_TRUE(answerer.answered());
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "old engine");
+    EXPECT_EQ(winsys_test::readFile(windows / (kName + ".scr")), "old engine");
+    EXPECT_EQ(winsys_test::readFile(windows / (kName + " dir\\media\\clip.swf")), "old movie");
+    EXPECT_FALSE(exists(system / (kName + " dir")));
+}
+
+TEST_F(ExistingSaver, QuietReplacementRemovesBothCopiesWithoutAQuestion)
+{
+    makeEngine(system);
+    makeDataDir(system);
+    makeEngine(windows);
+    makeDataDir(windows);
+    activation_test::DialogAnswerer unexpected("Confirm", IDCANCEL, 1500);
+    EXPECT_EQ(prepare(false), result::ok);
+    unexpected.join();
+    EXPECT_FALSE(unexpected.answered());
+    EXPECT_FALSE(exists(system / (kName + ".scr")));
+    EXPECT_FALSE(saverInstalledIn(windows.path(), kName));
+    // The data directory is there again, empty, for the new copy.
+    EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
+    EXPECT_FALSE(exists(system / (kName + " dir\\saver.dat")));
+}
+
+TEST_F(ExistingSaver, AnEngineInUseSurvivesWithoutFailingThePreparation)
+{
+    makeEngine(system);
+    const winsys_test::LockedFile preview(system / (kName + ".scr"));
+    ASSERT_TRUE(preview.locked());
+    EXPECT_EQ(prepare(false), result::ok);
+    EXPECT_TRUE(exists(system / (kName + ".scr")));
+    EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
+    // Writing the engine entry later meets it with its retries and reports it as in use.
+    EXPECT_EQ(deleteFileRetrying(system / (kName + ".scr"), 1000), kResultSaverInUse);
+}
+
+TEST_F(ExistingSaver, ADataDirectoryThatCannotBeCreatedGivesTheSystemError)
+{
+    EXPECT_EQ(createSaverDataDir(system / "missing\\", kName), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(prepareSaverTarget(system / "missing\\", kName, false, ""), ERROR_PATH_NOT_FOUND);
+    makeDataDir(system);
+    EXPECT_EQ(createSaverDataDir(system.path(), kName), result::ok);
+    EXPECT_TRUE(exists(system / (kName + " dir\\saver.dat")));
+}
+
+TEST_F(ExistingSaver, NamesThatLeaveTheDirectoryAreRefusedBeforeAnythingIsRemoved)
+{
+    // "..\Victim" in system\inner\ names system\Victim.scr and system\Victim dir\.
+    const std::string inner = system / "inner\\";
+    CreateDirectoryA(inner.c_str(), nullptr);
+    writeFile(system / "Victim.scr", "not ours");
+    CreateDirectoryA((system / "Victim dir").c_str(), nullptr);
+    writeFile(system / "Victim dir\\keep.txt", "not ours");
+    for (const std::string name : {std::string("..\\Victim"), std::string("C:Victim"), std::string()}) {
+        SCOPED_TRACE("name '" + name + "'");
+        EXPECT_EQ(prepareSaverTarget(inner, name, false, ""), result::unsafeName);
+    }
+    EXPECT_TRUE(exists(system / "Victim.scr"));
+    EXPECT_TRUE(exists(system / "Victim dir\\keep.txt"));
+}
+
+class SaverDocuments : public ExistingSaver {
+protected:
+    void SetUp() override
+    {
+        ExistingSaver::SetUp();
+        installPaths().WorkDir = work.path();
+        installPaths().SaverDataDir = system / (kName + " dir\\");
+        CreateDirectoryA(installPaths().SaverDataDir.c_str(), nullptr);
+    }
+    std::string copied(const std::string& name) { return winsys_test::readFile(installPaths().SaverDataDir + name); }
+
+    winsys_test::ScratchDir work;
+};
+
+TEST_F(SaverDocuments, CopiesTheWantedDocumentsOverReadOnlyOldCopies)
+{
+    writeFile(work / "license.txt", "licence text");
+    writeFile(work / "readme.txt", "readme text");
+    writeFile(installPaths().SaverDataDir + "readme.txt", "old readme");
+    SetFileAttributesA((installPaths().SaverDataDir + "readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_EQ(copySaverDocuments({true, "license.txt"}, {true, "readme.txt"}), result::ok);
+    EXPECT_EQ(copied("license.txt"), "licence text");
+    EXPECT_EQ(copied("readme.txt"), "readme text");
+}
+
+TEST_F(SaverDocuments, DocumentsNotWantedAreNeitherCopiedNorMissed)
+{
+    writeFile(work / "license.txt", "licence text");
+    // A quiet install never takes the licence, even when the package carries one.
+    EXPECT_EQ(copySaverDocuments({false, "license.txt"}, {false, "absent.txt"}), result::ok);
+    EXPECT_FALSE(exists(installPaths().SaverDataDir + "license.txt"));
+}
+
+TEST_F(SaverDocuments, AMissingDocumentGivesFileMissingAndTheOtherIsStillCopied)
+{
+    writeFile(work / "readme.txt", "readme text");
+    EXPECT_EQ(copySaverDocuments({true, "license.txt"}, {true, "readme.txt"}), result::fileMissing);
+    EXPECT_EQ(copied("readme.txt"), "readme text");
+}
+
+TEST_F(SaverDocuments, TheLaterFailureIsTheOneReturned)
+{
+    writeFile(work / "readme.txt", "readme text");
+    installPaths().SaverDataDir = system / "gone\\";
+    EXPECT_EQ(copySaverDocuments({true, "license.txt"}, {true, "readme.txt"}), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(SaverDocuments, NamesThatLeaveEitherDirectoryAreRefused)
+{
+    writeFile(work / "readme.txt", "readme text");
+    EXPECT_EQ(copySaverDocuments({false, ""}, {true, "..\\readme.txt"}), result::unsafeName);
+    EXPECT_EQ(copySaverDocuments({true, "sub\\readme.txt"}, {false, ""}), result::unsafeName);
+    EXPECT_FALSE(exists(system / "readme.txt"));
+}
+
+} // namespace

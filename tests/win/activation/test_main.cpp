@@ -1,0 +1,15 @@
+// Entry of the activation tests: run as is, or with --windows-version=NAME to run the
+// version-dependent cases once more under that Windows version.
+#include <gtest/gtest.h>
+
+#include "activation_support.h"
+
+int main(int argc, char** argv)
+{
+    if (const auto code =
+            activation_test::runUnderWindowsVersion(argc, argv, "Names/RegisterUninstall.*:UninstallEntry.*")) {
+        return *code;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
