@@ -15,6 +15,9 @@ case $action in
     # lost; a virtual desktop for the whole prefix avoids both.
     reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
     reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768
+    # A new 64-bit Wine prefix has the txtfile class but no .txt extension pointing at it; every
+    # Windows version has it, and the installer opens its readme through it.
+    reg 'HKCR\.txt' /ve /d txtfile
     # Wine's default MSI open command drops the parameters; use the Windows XP form.
     reg 'HKCR\Msi.Package\shell\Open\command' /ve /d '"%SystemRoot%\System32\msiexec.exe" /i "%1" %*'
     wineserver -w

@@ -7,6 +7,8 @@ set -euo pipefail
 action=${1:?usage: wine-session.sh start|stop|env STATE_DIR}
 state=$(mkdir -p "${2:?state dir}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+# Raise when wine-prefix.sh changes what a new prefix gets, so existing build trees rebuild theirs.
+prefix_version=2
 
 export WINEPREFIX=$state/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=d"
 
@@ -29,9 +31,10 @@ case $action in
     fi
     start_xvfb
     export DISPLAY=$(cat "$state/display")
-    if [ ! -f "$state/template/system.reg" ]; then
-      rm -rf "$WINEPREFIX"
+    if [ "$(cat "$state/template/.prefix-version" 2>/dev/null)" != "$prefix_version" ]; then
+      rm -rf "$WINEPREFIX" "$state/template"
       bash "$here/wine-prefix.sh" create "$WINEPREFIX"
+      echo "$prefix_version" >"$WINEPREFIX/.prefix-version"
       rsync -a --delete "$WINEPREFIX/" "$state/template/"
     fi
     wineserver -p >/dev/null 2>&1

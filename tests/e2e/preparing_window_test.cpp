@@ -85,11 +85,11 @@ TEST_F(PreparingWindow, ShowsCentredWithOwnNameAndRemovesWorkDirectoryWhenClosed
 {
     const auto before = workDirs(temp);
     Process process(installer);
-    ASSERT_NO_FATAL_FAILURE(expectCentredPreparingWindow(process, "installer.exe"));
+    ASSERT_NO_FATAL_FAILURE(expectCentredPreparingWindow(process, "aquarium.exe"));
 
     auto titles = windowTitles(process.id());
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "Preparing installation..."), titles.end())
-        << "the task-bar title is the fixed text with a lower-case i";
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Install Screen Saver: Aquarium"), titles.end())
+        << "the task-bar title follows the installer window's caption once the package is read";
 
     const auto created = added(before, workDirs(temp));
     ASSERT_EQ(created.size(), 1u);
@@ -132,7 +132,7 @@ TEST_F(PreparingWindow, WorkDirectoryNumberSkipsLeftOversAndPlainFiles)
     const auto before = workDirs(temp);
     {
         Process process(installer);
-        ASSERT_NO_FATAL_FAILURE(expectCentredPreparingWindow(process, "installer.exe"));
+        ASSERT_NO_FATAL_FAILURE(expectCentredPreparingWindow(process, "aquarium.exe"));
         const auto created = added(before, workDirs(temp));
         EXPECT_EQ(created, std::set<std::string>{"ZQF" + std::to_string(n + 1)});
         closeWindow(preparing);
@@ -154,7 +154,8 @@ TEST_F(PreparingWindow, MissingTempDirectoryIsReportedAndEndsTheRun)
     EXPECT_EQ(controlText(dialog, ui::kDialogTextId), "Installer file is corrupted. Vantrel Error: 3. ");
     EXPECT_EQ(controlText(dialog, static_cast<int>(ui::DialogButton::abort)), "&Abort");
     ASSERT_TRUE(pressButton(dialog, static_cast<int>(ui::DialogButton::abort)));
-    EXPECT_EQ(process.waitForExit(20s), std::optional<DWORD>(0));
+    // The failed start-up's result is the exit code, so a script sees the failure.
+    EXPECT_EQ(process.waitForExit(20s), std::optional<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ void TInstallerForm::onClose()
 
 void TInstallerForm::showStatus(const std::string& text)
 {
-    if (installMode == 4) {
+    if (installMode == kQuietMode) {
         return;
     }
     labCopying->setVisible(true);
@@ -61,7 +61,7 @@ void TInstallerForm::showStatus(const std::string& text)
 
 void TInstallerForm::stepProgress()
 {
-    if (installMode == 4) {
+    if (installMode == kQuietMode) {
         return;
     }
     progressBar->stepIt();

@@ -13,6 +13,7 @@ class TInstallerForm : public ui::Form {
 public:
     static constexpr int kDesignWidth = 369;
     static constexpr int kDesignHeight = 397;
+    static constexpr std::uint8_t kQuietMode = 4;
 
     TInstallerForm();
 
@@ -38,6 +39,14 @@ protected:
 private:
     void FormCreate();
     void runStartupSequence();
+
+    // The install sequence and its front ends.
+    int32_t runInstallSequence();
+    void runQuietInstall();
+    void prepareFormForInstallation();
+    void resetFormAfterAbort();
+    void openReadMe();
+    void setupFormForInstallationComplete(int32_t result);
     void endApplication();
 
     std::unique_ptr<ui::Label> labCopying;

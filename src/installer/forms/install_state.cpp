@@ -11,14 +11,14 @@ InstallState& installState()
 
 void showStatus(const std::string& text)
 {
-    if (InstallerForm && InstallerForm->installMode != 4) {
+    if (InstallerForm && InstallerForm->installMode != TInstallerForm::kQuietMode) {
         InstallerForm->showStatus(text);
     }
 }
 
 void stepProgress()
 {
-    if (InstallerForm && InstallerForm->installMode != 4) {
+    if (InstallerForm && InstallerForm->installMode != TInstallerForm::kQuietMode) {
         InstallerForm->stepProgress();
     }
 }

@@ -1,0 +1,177 @@
+// The install sequence: writes the saver into place, makes it the active screen saver, registers
+// its uninstall entry and reports the outcome. Each step runs only while nothing has failed and
+// nobody asked to cancel.
+#include "forms/error_messages.h"
+#include "forms/fInstall.h"
+#include "forms/fPreparingInstallWnd.h"
+#include "forms/install_state.h"
+#include "forms/resource_text.h"
+#include "forms/result_codes.h"
+#include "forms/string_ids.h"
+#include "package/data_file.h"
+#include "package/package_reader.h"
+#include "ui/application.h"
+#include "ui/screen.h"
+#include "winsys/QLX_FileUtils.h"
+#include "winsys/existing_saver.h"
+#include "winsys/install_paths.h"
+#include "winsys/saver_activation.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace {
+
+std::string slotName(format::Slot slot)
+{
+    return package::installerPackage().slotName(format::index(slot));
+}
+
+// Restores the cursor however the sequence is left.
+class HourglassCursor {
+public:
+    HourglassCursor() : saved_(ui::Screen::cursor()) { ui::Screen::setCursor(ui::Cursor::hourglass); }
+    ~HourglassCursor() { ui::Screen::setCursor(saved_); }
+    HourglassCursor(const HourglassCursor&) = delete;
+    HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+private:
+    ui::Cursor saved_;
+};
+
+} // namespace
+
+int32_t TInstallerForm::runInstallSequence()
+{
+    HourglassCursor hourglass;
+    InstallState& state = installState();
+    const InstallPaths& paths = installPaths();
+    const bool quiet = installMode == kQuietMode;
+    int32_t result = result::ok;
+    int32_t activationResult = result::ok;
+    auto clear = [&] { return !state.cancelRequested && result == result::ok; };
+
+    prepareFormForInstallation();
+    if (!state.cancelRequested) {
+        closeDisplayProperties();
+    }
+    if (!state.cancelRequested) {
+        result = prepareSaverTarget(paths.SystemDir, paths.SaverName, !quiet, quiet ? "" : saverExistsQuestion());
+        if (result == result::userDeclined) {
+            state.cancelRequested = true;
+        }
+        if (preparingInstallWnd) {
+            preparingInstallWnd->repaint();
+        }
+    }
+    if (clear()) {
+        result = package::extractInstallFiles(paths.InstallerCopy, hasReadMe);
+    }
+    if (clear()) {
+        result = package::readDataFileHeader();
+    }
+    if (clear()) {
+        result = package::expandDataFile();
+    }
+    if (clear()) {
+        result = package::writeSaverDat();
+    }
+    if (clear()) {
+        activationResult = activateSaver(slotName(format::Slot::engine));
+    }
+    if (clear()) {
+        result = copySaverDocuments({showLicense, slotName(format::Slot::licence)},
+                                    {hasReadMe, slotName(format::Slot::readme)});
+    }
+    if (clear()) {
+        openReadMe();
+    }
+    if (clear()) {
+        // A saver that works without an uninstall entry is still installed.
+        registerUninstall(paths.SaverName);
+    }
+    deleteFileForced(paths.WorkDataFile);
+    if (result != result::ok && result != result::userDeclined) {
+        cleanUpFailedInstall(slotName(format::Slot::engine));
+    }
+    if (!state.cancelRequested && activationResult != result::ok) {
+        result = activationResult;
+    }
+
+    if (!state.cancelRequested) {
+        setupFormForInstallationComplete(result);
+    } else {
+        showStatus(forms::resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
+        if (result != result::userDeclined) {
+            cleanUpFailedInstall(slotName(format::Slot::engine));
+        }
+        resetFormAfterAbort();
+    }
+    return result;
+}
+
+void TInstallerForm::runQuietInstall()
+{
+    ui::Application::instance().setExitCode(runInstallSequence());
+}
+
+void TInstallerForm::prepareFormForInstallation()
+{
+    if (installMode == kQuietMode) {
+        return;
+    }
+    ui::Application& app = ui::Application::instance();
+    app.processMessages();
+    showStatus(forms::resourceText(IDS_INSTALLING_SAVER));
+    app.processMessages();
+}
+
+void TInstallerForm::resetFormAfterAbort()
+{
+    if (installMode == kQuietMode) {
+        return;
+    }
+    progressBar->setPosition(0);
+    showStatus("");
+    ui::Application::instance().processMessages();
+}
+
+void TInstallerForm::openReadMe()
+{
+    if (!package::installerPackage().header().readmeFlag) {
+        return;
+    }
+    const std::string path = installPaths().SaverDataDir + slotName(format::Slot::readme);
+    ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TInstallerForm::setupFormForInstallationComplete(int32_t result)
+{
+    if (installMode == kQuietMode) {
+        return;
+    }
+    if (result == result::ok) {
+        progressBar->setPosition(progressBar->max());
+    }
+    pauseBriefly();
+    pauseBriefly();
+    progressBar->setPosition(0);
+    switch (result) {
+    case result::ok:
+        showStatus(forms::resourceText(IDS_INSTALLATION_COMPLETE));
+        ui::Application::instance().processMessages();
+        break;
+    case 5:
+        showStatus(forms::resourceText(IDS_ABORTED_PRIVILEGES));
+        showInstallError(result, std::to_string(result));
+        break;
+    case result::saverInUse:
+        showStatus(forms::resourceText(IDS_ABORTED_CANNOT_REPLACE));
+        showInstallError(result, "");
+        break;
+    default:
+        showStatus(forms::resourceText(IDS_INSTALL_FAILED_ERROR) + std::to_string(result));
+        break;
+    }
+}

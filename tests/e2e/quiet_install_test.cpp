@@ -1,0 +1,327 @@
+// Quiet installs of a real package end to end: installer.exe /q under Wine, checked from outside
+// against the files, system.ini, the registry, the dialogs and the exit code.
+#include "driver.h"
+#include "package_format.h"
+#include "package_offset_marker.h"
+#include "ui/message_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace driver;
+
+namespace {
+
+constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Aquarium";
+const std::string kReadmeWindow = "readme.txt - Notepad";
+
+std::string systemDir()
+{
+    char buffer[MAX_PATH] = {};
+    GetSystemDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer) + "\\";
+}
+
+std::string profileValue()
+{
+    char value[MAX_PATH] = {};
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
+    return value;
+}
+
+std::string shortPath(const std::string& path)
+{
+    char buffer[MAX_PATH] = {};
+    DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+    return std::string(buffer, length);
+}
+
+std::string registryString(HKEY root, const std::string& key, const char* value)
+{
+    char buffer[1024] = {};
+    DWORD size = sizeof buffer;
+    if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
+        return "<missing>";
+    }
+    return buffer;
+}
+
+std::vector<char> sourceFile(const std::string& relative)
+{
+    return readFile(fullPath(std::string(PACKAGE_SOURCE_DIR) + "/" + relative));
+}
+
+std::set<std::string> workDirs(const std::string& temp)
+{
+    std::set<std::string> dirs;
+    for (const std::string& name : listNames(temp + "\\ZQF*")) {
+        dirs.insert(name);
+    }
+    return dirs;
+}
+
+// Holds a file open without sharing, as a running program would.
+class LockedFile {
+public:
+    explicit LockedFile(const std::string& path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr))
+    {
+    }
+    ~LockedFile()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    bool locked() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+void writeFile(const std::string& path, const std::vector<char>& bytes)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+class QuietInstall : public ::testing::Test {
+protected:
+    const std::string installer = fullPath(AQUARIUM_EXE);
+    const std::string temp = environment("TEMP");
+    const std::string system = systemDir();
+    const std::string engine = system + "Aquarium.scr";
+    const std::string dataDir = system + "Aquarium dir\\";
+    std::string savedProfile;
+    std::set<std::string> workDirsBefore;
+    std::vector<std::string> scratch;
+
+    void SetUp() override
+    {
+        savedProfile = profileValue();
+        removeInstalledSaver();
+        workDirsBefore = workDirs(temp);
+    }
+
+    void TearDown() override
+    {
+        // An installed readme was also opened; Notepad may still be on its way, and one left
+        // running would outlive the test.
+        if (GetFileAttributesA((dataDir + "readme.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
+            waitForAnyWindow(kReadmeWindow, 10s);
+        }
+        closeWindowsTitled(kReadmeWindow);
+        removeInstalledSaver();
+        WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", savedProfile.c_str(), "system.ini");
+        for (const std::string& file : scratch) {
+            DeleteFileA(file.c_str());
+        }
+    }
+
+    void removeInstalledSaver()
+    {
+        SetFileAttributesA(engine.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(engine.c_str());
+        // The shell wants the directory without its final backslash, in a double-NUL-ended list.
+        std::string tree = dataDir.substr(0, dataDir.size() - 1);
+        tree.append(2, '\0');
+        SHFILEOPSTRUCTA op{};
+        op.wFunc = FO_DELETE;
+        op.pFrom = tree.c_str();
+        op.fFlags = FOF_NO_UI;
+        SHFileOperationA(&op);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
+    }
+
+    // A copy of the test installer with its entry table changed by edit.
+    std::string patchedInstaller(const std::string& name, const std::function<void(format::PackageTable&)>& edit,
+                                 std::size_t keepBytes = 0)
+    {
+        std::vector<char> bytes = readFile(installer);
+        std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        std::uint32_t offset = format::readPackageOffset(view).value_or(0);
+        EXPECT_GT(offset, 0u);
+        auto* block = reinterpret_cast<std::uint8_t*>(bytes.data()) + offset;
+        format::PackageTable table = format::decodeTable(std::span<const std::uint8_t, format::kTableBlockSize>(
+            block, format::kTableBlockSize));
+        edit(table);
+        auto encoded = format::encodeTable(table);
+        std::copy(encoded.begin(), encoded.end(), block);
+        if (keepBytes > 0) {
+            bytes.resize(offset + keepBytes);
+        }
+        std::string path = temp + "\\" + name;
+        writeFile(path, bytes);
+        scratch.push_back(path);
+        return path;
+    }
+
+    DWORD runQuiet(const std::string& program)
+    {
+        Process process(program, "/q");
+        auto code = process.waitForExit(60s);
+        EXPECT_TRUE(code.has_value()) << "the quiet install did not end; windows: " << ::testing::PrintToString(windowTitles(process.id()));
+        return code.value_or(0xDEADBEEF);
+    }
+
+    void expectWorkDirectoryRemoved()
+    {
+        EXPECT_EQ(workDirs(temp), workDirsBefore) << "a work directory was left in TEMP";
+    }
+
+    void expectNothingInstalled()
+    {
+        EXPECT_FALSE(fileExists(engine));
+        EXPECT_FALSE(directoryExists(dataDir));
+        EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "<missing>");
+    }
+};
+
+TEST_F(QuietInstall, InstallsEverythingAndExitsWithZero)
+{
+    EXPECT_EQ(runQuiet(installer), 0u);
+
+    EXPECT_EQ(readFile(engine), readFile(fullPath(ENGINE_SCR)));
+    EXPECT_EQ(readFile(dataDir + "support7.bin"), sourceFile("support7.bin"));
+    EXPECT_EQ(readFile(dataDir + "saver1.dll"), sourceFile("saver1.txt"));
+    EXPECT_EQ(readFile(dataDir + "saver2.dll"), sourceFile("saver2.txt"));
+    EXPECT_EQ(readFile(dataDir + "movie.swf"), sourceFile("members/movie.swf"));
+    EXPECT_EQ(readFile(dataDir + "pics\\fish.txt"), sourceFile("members/fish.txt"));
+    EXPECT_FALSE(fileExists(dataDir + "empty.txt")) << "a member of size 0 yields no file";
+    EXPECT_EQ(readFile(dataDir + "readme.txt"), sourceFile("readme.txt"));
+
+    std::vector<char> dataFile = readFile(fullPath(DATA_FILE));
+    ASSERT_GE(dataFile.size(), 1240u);
+    EXPECT_EQ(readFile(dataDir + "saver.dat"), std::vector<char>(dataFile.begin(), dataFile.begin() + 1240));
+
+    EXPECT_EQ(profileValue(), shortPath(engine));
+    EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Aquarium Screen Saver");
+    EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), engine + " /u");
+
+    EXPECT_NE(waitForAnyWindow(kReadmeWindow, 10s), nullptr) << "the readme was not opened";
+    expectWorkDirectoryRemoved();
+}
+
+TEST_F(QuietInstall, ReplacesAnExistingCopyWithoutAsking)
+{
+    CreateDirectoryA(dataDir.c_str(), nullptr);
+    writeFile(engine, {'o', 'l', 'd'});
+    writeFile(dataDir + "stale.txt", {'s'});
+    SetFileAttributesA(engine.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_EQ(runQuiet(installer), 0u);
+    EXPECT_EQ(readFile(engine), readFile(fullPath(ENGINE_SCR)));
+    EXPECT_FALSE(fileExists(dataDir + "stale.txt")) << "the old data directory goes with the old copy";
+    EXPECT_TRUE(fileExists(dataDir + "saver.dat"));
+}
+
+TEST_F(QuietInstall, LockedEngineGivesMinus38AndCleansUp)
+{
+    writeFile(engine, {'o', 'l', 'd'});
+    {
+        LockedFile lock(engine);
+        ASSERT_TRUE(lock.locked());
+        EXPECT_EQ(static_cast<int32_t>(runQuiet(installer)), -38);
+    }
+    EXPECT_EQ(readFile(engine), (std::vector<char>{'o', 'l', 'd'})) << "the engine in use stays as it was";
+    EXPECT_FALSE(directoryExists(dataDir));
+    EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "<missing>");
+    expectWorkDirectoryRemoved();
+}
+
+TEST_F(QuietInstall, LockedSupportDllIsSkipped)
+{
+    CreateDirectoryA(dataDir.c_str(), nullptr);
+    writeFile(dataDir + "saver1.dll", {'i', 'n', ' ', 'u', 's', 'e'});
+    {
+        LockedFile lock(dataDir + "saver1.dll");
+        ASSERT_TRUE(lock.locked());
+        EXPECT_EQ(runQuiet(installer), 0u);
+    }
+    EXPECT_EQ(readFile(dataDir + "saver1.dll"), (std::vector<char>{'i', 'n', ' ', 'u', 's', 'e'}));
+    EXPECT_EQ(readFile(dataDir + "saver2.dll"), sourceFile("saver2.txt"));
+    EXPECT_EQ(readFile(engine), readFile(fullPath(ENGINE_SCR)));
+}
+
+TEST_F(QuietInstall, CompressedEntryExpandingShortGivesMinus13)
+{
+    std::string program = patchedInstaller("short-engine.exe", [](format::PackageTable& table) {
+        table.entries[format::index(format::Slot::engine)].expandedSize += 10;
+    });
+    EXPECT_EQ(static_cast<int32_t>(runQuiet(program)), -13);
+    expectNothingInstalled();
+    expectWorkDirectoryRemoved();
+}
+
+TEST_F(QuietInstall, EmptyRequiredSlotGivesMinus531WithItsDialog)
+{
+    std::string program = patchedInstaller("empty-slot.exe", [](format::PackageTable& table) {
+        table.entries[format::index(format::Slot::support7)].nameLength = 0;
+    });
+    Process process(program, "/q");
+    HWND dialog = waitForWindow(process.id(), ui::dialogCaption(ui::DialogKind::error));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(controlText(dialog, ui::kDialogTextId), "Installation Error: \r\n\r\nProblem with file . ");
+    ASSERT_TRUE(pressButton(dialog, static_cast<int>(ui::DialogButton::abort)));
+    auto code = process.waitForExit(60s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(static_cast<int32_t>(*code), -531);
+    expectNothingInstalled();
+}
+
+TEST_F(QuietInstall, ShortPackageReportsMinus31AsExitCode)
+{
+    std::string program = patchedInstaller("short-package.exe", [](format::PackageTable&) {}, 100);
+    Process process(program, "/q");
+
+    HWND first = waitForWindow(process.id(), ui::dialogCaption(ui::DialogKind::error));
+    ASSERT_NE(first, nullptr);
+    std::string text = controlText(first, ui::kDialogTextId);
+    EXPECT_EQ(text.rfind("Installation Error: ", 0), 0u) << text;
+    EXPECT_NE(text.find("temp.dat\r\n\r\nProblem with file "), std::string::npos) << text;
+    ASSERT_TRUE(pressButton(first, static_cast<int>(ui::DialogButton::abort)));
+
+    HWND report = waitForWindow(process.id(), ui::dialogCaption(ui::DialogKind::error));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(controlText(report, ui::kDialogTextId), "Installer file is corrupted. Vantrel Error: -31. ");
+    ASSERT_TRUE(pressButton(report, static_cast<int>(ui::DialogButton::abort)));
+
+    auto code = process.waitForExit(30s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(static_cast<int32_t>(*code), -31) << "a failed quiet start-up must not exit as a success";
+    expectNothingInstalled();
+    expectWorkDirectoryRemoved();
+}
+
+TEST_F(QuietInstall, NameLeavingItsDirectoryIsRefusedAndNothingIsWrittenOutside)
+{
+    const std::string outside = system + "escaped.txt";
+    DeleteFileA(outside.c_str());
+    std::string program = patchedInstaller("escaping-name.exe", [](format::PackageTable& table) {
+        format::setEntryName(table.entries[format::index(format::Slot::support7)], "..\\escaped.txt");
+    });
+    Process process(program, "/q");
+    // The refusal is reported in an error dialog naming the file; answer every one of them.
+    std::vector<std::string> texts;
+    while (HWND dialog = waitForWindow(process.id(), ui::dialogCaption(ui::DialogKind::error), 10s)) {
+        texts.push_back(controlText(dialog, ui::kDialogTextId));
+        pressButton(dialog, static_cast<int>(ui::DialogButton::abort));
+        if (!waitUntil([&] { return !IsWindow(dialog); }, 10s)) {
+            break;
+        }
+    }
+    auto code = process.waitForExit(30s);
+    ASSERT_TRUE(code.has_value());
+    ASSERT_FALSE(texts.empty()) << "the refusal was not reported";
+    EXPECT_NE(texts.front().find("escaped.txt"), std::string::npos) << texts.front();
+    EXPECT_EQ(static_cast<int32_t>(*code), -601);
+    EXPECT_FALSE(fileExists(outside)) << "a file was written outside the data directory";
+    expectNothingInstalled();
+}
+
+} // namespace
