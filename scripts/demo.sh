@@ -1,32 +1,67 @@
 #!/usr/bin/env bash
-# The demo: runs the freshly built installer under Wine in a virtual display, shows what it put on
-# the screen (a screenshot in build/demo/) and what it left on the disk, then ends it cleanly.
+# The demo: packs the sample saver "Tide Pool" into an installer, lists and verifies it, then
+# installs it quietly ("/q") under Wine in a virtual display and shows what it left behind: the
+# engine, the data directory, system.ini, the uninstall entry, the exit code and a screenshot of
+# the readme the installer opened. The shipped 32-bit installer is packed and verified too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/demo
+win=$root/build/win
+win32=$root/build/win32
+sspack=$root/build/host/src/sspack/sspack
 mkdir -p "$out"
-state=$out/wine
-installer=${INSTALLER:-$root/build/win/src/installer/installer.exe}
 
+echo "== packing the sample saver (x86-64 build, the one this machine's Wine runs)"
+bash "$root/samples/build-sample.sh" "$sspack" "$win/src/installer/installer.exe" \
+  "$win/testing/stand-ins/engine/saver_engine.scr" "$win/src/dcl/dll/impborl.dll" \
+  "$out/Tide Pool Setup.exe"
+"$sspack" list "$out/Tide Pool Setup.exe"
+
+if [ -f "$win32/src/installer/installer.exe" ]; then
+  echo "== packing the shipped 32-bit installer (verified only: this kernel runs no 32-bit code)"
+  bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.exe" \
+    "$win/testing/stand-ins/engine/saver_engine.scr" "$win32/src/dcl/dll/impborl.dll" \
+    "$out/Tide Pool Setup (32-bit).exe" >/dev/null
+  echo "   $out/Tide Pool Setup (32-bit).exe: verified"
+fi
+
+state=$out/wine
 "$root/scripts/wine-session.sh" start "$state"
 trap '"$root/scripts/wine-session.sh" stop "$state"' EXIT
 eval "$("$root/scripts/wine-session.sh" env "$state")"
+# Every run starts from the pristine prefix, so the demo shows a first install.
+wineserver -k >/dev/null 2>&1 || true
+rsync -a --delete "$state/template/" "$WINEPREFIX/"
 
-temp_unix=$(winepath -u 'C:\users\root\Temp' 2>/dev/null || echo "$WINEPREFIX/drive_c/users/root/Temp")
-echo "== starting installer.exe under Wine (display $DISPLAY)"
-wine "$installer" &
-pid=$!
+sysdir=$WINEPREFIX/drive_c/windows/system32
+temp=$(ls -d "$WINEPREFIX"/drive_c/users/*/Temp | grep -v /Public/ | head -n 1)
+
+echo "== installing quietly: \"Tide Pool Setup.exe\" /q"
+set +e
+wine "$out/Tide Pool Setup.exe" /q
+code=$?
+set -e
+echo "   exit code: $code (0 is success)"
+
+echo "== the engine and the saver's data directory in the system directory:"
+ls -l "$sysdir/Tide Pool.scr" | sed "s|$sysdir/|  |"
+(cd "$sysdir/Tide Pool dir" && find . -type f | sort | sed 's|^\./|  Tide Pool dir/|')
+echo "== system.ini [boot]:"
+grep -i '^SCRNSAVE.EXE' "$WINEPREFIX/drive_c/windows/system.ini" | sed 's/^/  /'
+echo "== uninstall entry:"
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tide Pool' 2>/dev/null \
+  | tr -d '\r' | grep -v '^$' | sed 's/^/  /'
+
+# The installer opened its readme through the shell; let Notepad draw, keep a picture, close it.
 for _ in $(seq 50); do
-  ls -d "$temp_unix"/ZQF* >/dev/null 2>&1 && break
+  xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q 'readme.txt - Notepad' && break
   sleep 0.2
 done
 sleep 1
-xwd -root -display "$DISPLAY" | convert xwd:- "$out/preparing-window.png"
-echo "== screenshot: $out/preparing-window.png"
-echo "== work directory while the installer runs:"
-ls -d "$temp_unix"/ZQF* 2>/dev/null | sed "s|$temp_unix|  %TEMP%|"
-echo "== closing the preparing window"
-wine taskkill /im installer.exe >/dev/null 2>&1 || kill "$pid"
-wait "$pid" || true
-echo "== work directories after the run:"
-ls -d "$temp_unix"/ZQF* 2>/dev/null | sed "s|$temp_unix|  %TEMP%|" || echo "  none (removed)"
+xwd -root -display "$DISPLAY" | convert xwd:- "$out/readme-opened.png"
+echo "== screenshot of the opened readme: $out/readme-opened.png"
+wine taskkill /im notepad.exe >/dev/null 2>&1 || true
+
+echo "== work directories left in TEMP:"
+ls -d "$temp"/ZQF* 2>/dev/null | sed "s|$temp|  %TEMP%|" || echo "  none (removed)"
+[ "$code" -eq 0 ]
