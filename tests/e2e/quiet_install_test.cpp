@@ -1,5 +1,6 @@
 // Quiet installs of a real package end to end: installer.exe /q under Wine, checked from outside
 // against the files, system.ini, the registry, the dialogs and the exit code.
+#include "control_panel.h"
 #include "driver.h"
 #include "package_format.h"
 #include "package_offset_marker.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 using namespace driver;
@@ -322,6 +324,84 @@ TEST_F(QuietInstall, NameLeavingItsDirectoryIsRefusedAndNothingIsWrittenOutside)
     EXPECT_EQ(static_cast<int32_t>(*code), -601);
     EXPECT_FALSE(fileExists(outside)) << "a file was written outside the data directory";
     expectNothingInstalled();
+}
+
+// Only "/q" as a whole argument, in either case, makes the install quiet; anything else leaves the
+// windowed start, which waits in its preparing window without installing.
+TEST_F(QuietInstall, QuietSwitchIsTheWholeArgumentInAnyCase)
+{
+    {
+        Process process(installer, "/Q");
+        auto code = process.waitForExit(60s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, 0u);
+        EXPECT_TRUE(fileExists(engine)) << "/Q did not install";
+    }
+    waitForAnyWindow(kReadmeWindow, 10s);
+    closeWindowsTitled(kReadmeWindow);
+    removeInstalledSaver();
+
+    for (const char* argument : {"-q", "/quiet", "/q1", "q"}) {
+        SCOPED_TRACE(argument);
+        Process process(installer, argument);
+        HWND preparing = waitForWindow(process.id(), "aquarium.exe");
+        ASSERT_NE(preparing, nullptr) << "the windowed start did not show its preparing window";
+        EXPECT_FALSE(fileExists(engine)) << argument << " installed as if quiet";
+        closeWindow(preparing);
+        EXPECT_EQ(process.waitForExit(20s), std::optional<DWORD>(0));
+    }
+    expectWorkDirectoryRemoved();
+}
+
+// A package whose header asks for a quiet install opens Display Properties afterwards when it
+// offers to, even after a failed install; "/q" on the command line opens nothing.
+TEST_F(QuietInstall, HeaderQuietModeOpensDisplayPropertiesUnlessStartedWithQ)
+{
+    const DeskCplStandIn standIn(DESK_CPL_STAND_IN);
+    ASSERT_TRUE(standIn.installed());
+    struct Case {
+        const char* name;
+        std::uint8_t offer;
+        const char* arguments;
+        bool lockEngine;
+        int32_t exitCode;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"offered", 1, "", false, 0, true},
+        {"offered, failed install", 1, "", true, -38, true},
+        {"offered, started with /q", 1, "/q", false, 0, false},
+        {"not offered", 0, "", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program = patchedInstaller("mode4.exe", [&](format::PackageTable& table) {
+            table.header.mode = 4;
+            table.header.offerDisplayProperties = c.offer;
+        });
+        if (c.lockEngine) {
+            writeFile(engine, {'o', 'l', 'd'});
+        }
+        {
+            std::optional<LockedFile> lock;
+            if (c.lockEngine) {
+                lock.emplace(engine);
+            }
+            Process process(program, c.arguments);
+            auto code = process.waitForExit(60s);
+            ASSERT_TRUE(code.has_value());
+            EXPECT_EQ(static_cast<int32_t>(*code), c.exitCode);
+        }
+        // The control panel is started before the installer ends; its window follows shortly.
+        HWND window = waitForDisplayProperties(c.opens ? 20s : 5s);
+        const OpenedWindow opened(window);
+        EXPECT_EQ(window != nullptr, c.opens);
+        if (GetFileAttributesA((dataDir + "readme.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
+            waitForAnyWindow(kReadmeWindow, 10s);
+        }
+        closeWindowsTitled(kReadmeWindow);
+        removeInstalledSaver();
+    }
 }
 
 } // namespace

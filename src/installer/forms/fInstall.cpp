@@ -27,6 +27,10 @@ void TInstallerForm::FormCreate()
     setBorderStyle(ui::BorderStyle::single);
     setSystemMenuOnly();
     runStartupSequence();
+    startingUp_ = false;
+    if (preparingInstallWnd->closeRequested() && !ui::Application::instance().terminated()) {
+        endApplication();
+    }
 }
 
 void TInstallerForm::onShow()

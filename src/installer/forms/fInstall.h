@@ -25,6 +25,9 @@ public:
     static constexpr int kStatusLabelId = 1101;
     static constexpr int kProgressBarId = 1102;
 
+    // True from the window's creation until its start-up sequence has ended.
+    bool startingUp() const { return startingUp_; }
+
     // Status line and progress bar; both do nothing in quiet mode.
     void showStatus(const std::string& text);
     void stepProgress();
@@ -51,6 +54,7 @@ private:
 
     std::unique_ptr<ui::Label> labCopying;
     std::unique_ptr<ui::ProgressBar> progressBar;
+    bool startingUp_ = true;
     ui::Timer pauseTimer{100, [this] { pauseTimer.setEnabled(false); }};
 };
 

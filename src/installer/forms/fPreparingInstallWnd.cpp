@@ -45,6 +45,16 @@ void TpreparingInstallWnd::centerOnScreen()
     ui::Application::instance().processMessages();
 }
 
+bool TpreparingInstallWnd::canClose()
+{
+    // Closing while the start-up still fills the work directory would pull it from under it.
+    if (!InstallerForm || InstallerForm->startingUp()) {
+        closeRequested_ = true;
+        return false;
+    }
+    return true;
+}
+
 void TpreparingInstallWnd::onClose()
 {
     // The installer window owns the work directory; closing the main window closes it too.

@@ -20,14 +20,18 @@ public:
     std::string statusText() const { return Label1->text(); }
     void moveOffScreen();
     void centerOnScreen();
+    // A close asked for while the start-up ran; the start-up honours it once it is done.
+    bool closeRequested() const { return closeRequested_; }
 
 protected:
+    bool canClose() override;
     void onClose() override;
 
 private:
     void FormCreate();
 
     std::unique_ptr<ui::Label> Label1;
+    bool closeRequested_ = false;
 };
 
 extern TpreparingInstallWnd* preparingInstallWnd;

@@ -7,106 +7,23 @@
 
 #include <string>
 
-#include "driver.h"
+#include "control_panel.h"
 #include "winsys/display_properties.h"
 #include "winsys/existing_saver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using driver::DeskCplStandIn;
+using driver::OpenedWindow;
+using driver::waitForDisplayProperties;
 
-constexpr const char* kTitle = "Display Properties";
+constexpr const char* kTitle = driver::kDisplayPropertiesTitle;
 constexpr int kArgumentLabelId = 100;
-
-std::string systemDeskCpl()
-{
-    char dir[MAX_PATH] = {};
-    GetSystemDirectoryA(dir, MAX_PATH);
-    return std::string(dir) + "\\desk.cpl";
-}
-
-// The build tree's path of the stand-in, as Wine sees the host's file system (drive Z:).
-std::string standInPath()
-{
-    std::string path = DESK_CPL_STAND_IN;
-    if (!path.empty() && path.front() == '/') {
-        path = "Z:" + path;
-    }
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return path;
-}
-
-// The stand-in in the system directory for the life of this object; the directory is left as found.
-class InstalledStandIn {
-public:
-    InstalledStandIn()
-    {
-        if (GetFileAttributesA(systemDeskCpl().c_str()) != INVALID_FILE_ATTRIBUTES) {
-            return;  // a desk.cpl is there already: not ours to replace
-        }
-        installed_ = CopyFileA(standInPath().c_str(), systemDeskCpl().c_str(), TRUE) != 0;
-    }
-    ~InstalledStandIn()
-    {
-        if (installed_) {
-            DeleteFileA(systemDeskCpl().c_str());
-        }
-    }
-    InstalledStandIn(const InstalledStandIn&) = delete;
-    InstalledStandIn& operator=(const InstalledStandIn&) = delete;
-    bool installed() const { return installed_; }
-
-private:
-    bool installed_ = false;
-};
-
-// Whatever Display Properties window the case opened: closed, and its process ended, at scope end.
-class OpenedWindow {
-public:
-    explicit OpenedWindow(HWND window) : window_(window)
-    {
-        DWORD processId = 0;
-        if (window_ != nullptr) {
-            GetWindowThreadProcessId(window_, &processId);
-            process_ = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
-        }
-    }
-    ~OpenedWindow()
-    {
-        if (process_ == nullptr) {
-            return;
-        }
-        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-            PostMessageA(window_, WM_CLOSE, 0, 0);
-            if (WaitForSingleObject(process_, 5000) == WAIT_TIMEOUT) {
-                TerminateProcess(process_, 1);
-            }
-        }
-        CloseHandle(process_);
-    }
-    OpenedWindow(const OpenedWindow&) = delete;
-    OpenedWindow& operator=(const OpenedWindow&) = delete;
-    bool ended(DWORD timeoutMs) const { return process_ != nullptr && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0; }
-
-private:
-    HWND window_;
-    HANDLE process_ = nullptr;
-};
-
-HWND waitForDisplayProperties(driver::Duration timeout)
-{
-    HWND window = nullptr;
-    driver::waitUntil([&] { return (window = FindWindowA(nullptr, kTitle)) != nullptr; }, timeout);
-    return window;
-}
 
 TEST(DisplayProperties, NotOfferedStartsNothing)
 {
-    const InstalledStandIn standIn;
+    const DeskCplStandIn standIn(DESK_CPL_STAND_IN);
     ASSERT_TRUE(standIn.installed());
     EXPECT_FALSE(openDisplayProperties(false));
     // The offered case below shows the window well within this time.
@@ -116,7 +33,7 @@ TEST(DisplayProperties, NotOfferedStartsNothing)
 
 TEST(DisplayProperties, OfferedStartsTheControlPanelOnItsPageAndCancelClosesIt)
 {
-    const InstalledStandIn standIn;
+    const DeskCplStandIn standIn(DESK_CPL_STAND_IN);
     ASSERT_TRUE(standIn.installed());
     openDisplayProperties(true);
     HWND window = waitForDisplayProperties(20s);
@@ -126,12 +43,12 @@ TEST(DisplayProperties, OfferedStartsTheControlPanelOnItsPageAndCancelClosesIt)
 
     EXPECT_TRUE(closeDisplayProperties());
     EXPECT_TRUE(driver::waitUntil([&] { return !IsWindow(window); }, 10s));
-    EXPECT_TRUE(opened.ended(10000));
+    EXPECT_TRUE(opened.ended(10s));
 }
 
 TEST(DisplayProperties, WithoutAControlPanelThePollingEndsAndNothingIsLeftOpen)
 {
-    if (GetFileAttributesA(systemDeskCpl().c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesA(driver::systemDeskCpl().c_str()) != INVALID_FILE_ATTRIBUTES) {
         GTEST_SKIP() << "this prefix has a desk.cpl";
     }
     EXPECT_FALSE(openDisplayProperties(true));
