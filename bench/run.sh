@@ -28,11 +28,16 @@ done
 run_one() {
   local op=$1 file=$2 type=$3 dict=$4
   local tag; tag="$op.$(basename "$file").$type.$dict"
-  local sizes
-  sizes=$(valgrind --tool=callgrind --toggle-collect=measured_region --callgrind-out-file="$RESULTS/$tag.cg" \
-    "$MEASURE" "$op" "$file" "$type" "$dict" 2>/dev/null)
-  local ir; ir=$(awk '/^(summary|totals):/ {print $2; exit}' "$RESULTS/$tag.cg")
-  rm -f "$RESULTS/$tag.cg"
+  local sizes ir=0
+  if [ "$op" = ours-implode-best ]; then
+    # Only its size is a goal; it runs natively.
+    sizes=$("$MEASURE" "$op" "$file" "$type" "$dict")
+  else
+    sizes=$(valgrind --tool=callgrind --toggle-collect=measured_region --callgrind-out-file="$RESULTS/$tag.cg" \
+      "$MEASURE" "$op" "$file" "$type" "$dict" 2>/dev/null)
+    ir=$(awk '/^(summary|totals):/ {print $2; exit}' "$RESULTS/$tag.cg")
+    rm -f "$RESULTS/$tag.cg"
+  fi
   echo "$op $(basename "$file") $type $dict $ir $sizes" > "$RESULTS/$tag.out"
 }
 export -f run_one

@@ -36,10 +36,11 @@ void writeCopy(detail::BitWriter& w, unsigned dictBits, unsigned length, unsigne
 
 void writeStream(std::span<const std::uint8_t> input, const std::vector<detail::Step>& steps, bool ascii,
                  unsigned dictBits, std::vector<std::uint8_t>& out) {
-    out.reserve(input.size() / 2 + 16);
     out.push_back(ascii ? 1 : 0);
     out.push_back(static_cast<std::uint8_t>(dictBits));
-    detail::BitWriter w(out);
+    // The parse only takes copies that cost less than their literals, so literals alone bound it.
+    const unsigned literalBitsAtMost = ascii ? 14 : 9;
+    detail::BitWriter w(out, input.size() / 8 * literalBitsAtMost + literalBitsAtMost + 8);
     std::size_t pos = 0;
     for (const detail::Step& step : steps) {
         if (step.length == 1) {
@@ -68,9 +69,13 @@ std::vector<std::uint8_t> implodeBuffer(std::span<const std::uint8_t> input, con
     detail::ParseSettings settings;
     settings.ascii = options.literals == LiteralMode::ascii;
     settings.dictBits = dictBits;
+    // Coded literals are cheaper, so a byte covered by a later copy saves less.
+    settings.laterSavingQuarterBits = settings.ascii ? 8 : 12;
     if (options.best) {
+        settings.optimal = true;
         settings.chainDepth = 4096;
         settings.niceLength = tables::maxMatch;
+        settings.denseLength = tables::maxMatch;
     }
     std::vector<std::uint8_t> out;
     writeStream(input, detail::parse(input, settings), settings.ascii, dictBits, out);

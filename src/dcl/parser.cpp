@@ -4,9 +4,11 @@
 #include "code_tables.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace dcl::detail {
 
@@ -30,53 +32,77 @@ struct Candidate {
     unsigned distance;
 };
 
+// Candidates at one position, lengths strictly growing; a fixed array keeps the search loop tight.
+class Candidates {
+public:
+    static constexpr std::size_t capacity = 64;
+    void clear() { size_ = 0; }
+    bool full() const { return size_ == capacity; }
+    void push(unsigned length, unsigned distance) { items_[size_++] = {length, distance}; }
+    bool empty() const { return size_ == 0; }
+    const Candidate& back() const { return items_[size_ - 1]; }
+    const Candidate* begin() const { return items_.data(); }
+    const Candidate* end() const { return items_.data() + size_; }
+
+private:
+    std::array<Candidate, capacity> items_;
+    std::size_t size_ = 0;
+};
+
 class MatchFinder {
 public:
     MatchFinder(std::span<const std::uint8_t> input, unsigned dictSize)
         : in_(input.data()), size_(input.size()), dictSize_(dictSize), head3_(1u << hashBits, none),
-          head2_(1u << 16, none), prev_(input.size(), none) {}
+          head2_(1u << 16, none), prev_(input.size(), none), shortReach_(std::min(dictSize, shortCopyReach)) {}
 
-    // Candidates at pos with strictly growing lengths (and so distances), no further than `end`.
-    void find(std::size_t pos, std::size_t end, unsigned depth, std::vector<Candidate>& found) const {
+    // Candidates at pos with strictly growing lengths (and so distances), no further than `end`;
+    // then records pos for later searches. Positions must be visited in order, each once, through
+    // this or insert().
+    void findAndInsert(std::size_t pos, std::size_t end, unsigned depth, Candidates& found) {
         found.clear();
-        std::size_t room = std::min<std::size_t>(tables::maxMatch, end - pos);
-        if (room < 2) return;
-        std::int32_t near = head2_[pair(pos)];
-        if (near != none && pos - near <= shortCopyReach && pos - near <= dictSize_) {
-            found.push_back({2, static_cast<unsigned>(pos - near)});
+        if (pos + 3 > size_) {
+            insert(pos);
+            return;
         }
-        if (room < 3 || pos + 3 > size_) return;
+        const std::uint32_t bytes = in_[pos] | in_[pos + 1] << 8 | in_[pos + 2] << 16;
+        const std::uint32_t pairKey = bytes & 0xFFFF;
+        const std::int32_t near = head2_[pairKey];
+        head2_[pairKey] = static_cast<std::int32_t>(pos);
+        const std::uint32_t h = hash(bytes);
+        std::int32_t cand = head3_[h];
+        prev_[pos] = cand;
+        head3_[h] = static_cast<std::int32_t>(pos);
+
+        const std::size_t room = std::min<std::size_t>(tables::maxMatch, end - pos);
+        if (room < 2) return;
+        if (near != none && pos - near <= shortReach_) found.push(2, static_cast<unsigned>(pos - near));
+        if (room < 3) return;
         unsigned best = 2;
-        for (std::int32_t cand = head3_[hash3(pos)]; cand != none && depth > 0; cand = prev_[cand], --depth) {
-            std::size_t dist = pos - static_cast<std::size_t>(cand);
+        for (; cand != none && depth > 0; cand = prev_[cand], --depth) {
+            const std::size_t dist = pos - static_cast<std::size_t>(cand);
             if (dist > dictSize_) break;
             if (in_[cand + best] != in_[pos + best]) continue;
-            unsigned len = matchLength(static_cast<std::size_t>(cand), pos, static_cast<unsigned>(room));
+            const unsigned len = matchLength(static_cast<std::size_t>(cand), pos, static_cast<unsigned>(room));
             if (len > best) {
                 best = len;
-                found.push_back({len, static_cast<unsigned>(dist)});
-                if (len == room) break;
+                found.push(len, static_cast<unsigned>(dist));
+                if (len == room || found.full()) break;
             }
         }
     }
 
     void insert(std::size_t pos) {
-        if (pos + 2 <= size_) {
-            if (pos + 3 <= size_) {
-                std::uint32_t h = hash3(pos);
-                prev_[pos] = head3_[h];
-                head3_[h] = static_cast<std::int32_t>(pos);
-            }
-            head2_[pair(pos)] = static_cast<std::int32_t>(pos);
-        }
+        if (pos + 2 > size_) return;
+        const std::uint32_t pairKey = in_[pos] | in_[pos + 1] << 8;
+        head2_[pairKey] = static_cast<std::int32_t>(pos);
+        if (pos + 3 > size_) return;
+        const std::uint32_t h = hash(pairKey | in_[pos + 2] << 16);
+        prev_[pos] = head3_[h];
+        head3_[h] = static_cast<std::int32_t>(pos);
     }
 
 private:
-    std::uint32_t pair(std::size_t pos) const { return in_[pos] | in_[pos + 1] << 8; }
-    std::uint32_t hash3(std::size_t pos) const {
-        std::uint32_t v = in_[pos] | in_[pos + 1] << 8 | in_[pos + 2] << 16;
-        return (v * 2654435761u) >> (32 - hashBits);
-    }
+    static std::uint32_t hash(std::uint32_t threeBytes) { return (threeBytes * 2654435761u) >> (32 - hashBits); }
     unsigned matchLength(std::size_t from, std::size_t pos, unsigned room) const {
         unsigned len = 0;
         while (len + 8 <= room) {
@@ -99,16 +125,31 @@ private:
     std::vector<std::int32_t> head3_;
     std::vector<std::int32_t> head2_;
     std::vector<std::int32_t> prev_;
+    std::size_t shortReach_;
 };
 
-// Cheapest steps over [start, end); copies do not cross the block end.
+// Bits of the flag, length code and extra bits, by copy length.
+constexpr std::array<std::uint8_t, tables::maxMatch + 1> makeLengthBits() {
+    std::array<std::uint8_t, tables::maxMatch + 1> bits{};
+    for (unsigned len = 2; len <= tables::maxMatch; ++len) bits[len] = static_cast<std::uint8_t>(tables::lengthCodeBits(len));
+    return bits;
+}
+constexpr auto lengthBits = makeLengthBits();
+
+// Cheapest steps over [start, end); copies do not cross the block end. Every length of a
+// candidate up to `denseLength` is tried as an end point; beyond it only the candidate's full length.
+struct Node {
+    std::uint32_t cost;
+    Step via;
+};
+
 void parseBlock(std::span<const std::uint8_t> input, std::size_t start, std::size_t end, const ParseSettings& settings,
-                MatchFinder& finder, std::vector<Step>& steps) {
+                MatchFinder& finder, std::vector<Node>& nodes, std::vector<Step>& steps) {
     const std::size_t n = end - start;
-    std::vector<std::uint32_t> cost(n + 1, unreached);
-    std::vector<Step> via(n + 1, Step{0, 0});
-    std::vector<Candidate> found;
-    cost[0] = 0;
+    nodes.assign(n + 1, Node{unreached, {0, 0}});
+    Node* node = nodes.data();
+    Candidates found;
+    node[0].cost = 0;
     std::size_t skipTo = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t pos = start + i;
@@ -116,39 +157,127 @@ void parseBlock(std::span<const std::uint8_t> input, std::size_t start, std::siz
             finder.insert(pos);
             continue;
         }
-        const std::uint32_t here = cost[i];
-        if (std::uint32_t c = here + literalBits(settings.ascii, input[pos]); c < cost[i + 1]) {
-            cost[i + 1] = c;
-            via[i + 1] = {1, 0};
-        }
-        finder.find(pos, end, settings.chainDepth, found);
-        finder.insert(pos);
+        const std::uint32_t here = node[i].cost;
+        if (std::uint32_t c = here + literalBits(settings.ascii, input[pos]); c < node[i + 1].cost) node[i + 1] = {c, {1, 0}};
+        finder.findAndInsert(pos, end, settings.chainDepth, found);
         unsigned len = 2;
         for (const Candidate& m : found) {
-            for (; len <= m.length; ++len) {
-                if (len == 2 && m.distance > shortCopyReach) continue;
-                std::uint32_t c = here + copyBits(settings.dictBits, len, m.distance);
-                if (c < cost[i + len]) {
-                    cost[i + len] = c;
-                    via[i + len] = {static_cast<std::uint16_t>(len), static_cast<std::uint16_t>(m.distance)};
-                }
+            const unsigned low = m.length == 2 ? 2 : settings.dictBits;
+            const auto distance = static_cast<std::uint16_t>(m.distance);
+            const std::uint32_t base = here + tables::distanceLengths[(m.distance - 1) >> low] + low;
+            if (len == 2 && m.length > 2) {
+                // A 2-byte copy needs 2 low distance bits; this candidate's distance is for longer ones.
+                len = 3;
+            }
+            const unsigned dense = std::min(m.length, std::max(len, settings.denseLength));
+            for (; len <= dense; ++len) {
+                std::uint32_t c = base + lengthBits[len];
+                if (c < node[i + len].cost) node[i + len] = {c, {static_cast<std::uint16_t>(len), distance}};
+            }
+            if (len <= m.length) {
+                len = m.length;
+                std::uint32_t c = base + lengthBits[len];
+                if (c < node[i + len].cost) node[i + len] = {c, {static_cast<std::uint16_t>(len), distance}};
+                ++len;
             }
         }
         if (!found.empty() && found.back().length >= settings.niceLength) skipTo = i + found.back().length;
     }
     std::size_t first = steps.size();
-    for (std::size_t i = n; i > 0; i -= via[i].length) steps.push_back(via[i]);
+    for (std::size_t i = n; i > 0; i -= node[i].via.length) steps.push_back(node[i].via);
     std::reverse(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.end());
 }
+
+// Greedy parse with one step of lookahead, choosing by bits saved against literals: much cheaper
+// than the shortest path, and still exact about what each copy costs.
+class LazyParser {
+public:
+    LazyParser(std::span<const std::uint8_t> input, const ParseSettings& settings)
+        : in_(input), settings_(settings), finder_(input, 1u << (settings.dictBits + 6)) {
+        if (settings.ascii) {
+            // Filled right away, so left uninitialised: zeroing it would cost as much again.
+            literalPrefix_ = std::make_unique_for_overwrite<std::uint32_t[]>(input.size() + 1);
+            literalPrefix_[0] = 0;
+            for (std::size_t i = 0; i < input.size(); ++i)
+                literalPrefix_[i + 1] = literalPrefix_[i] + tables::literalLengths[input[i]] + 1;
+        }
+    }
+
+    std::vector<Step> run() {
+        std::vector<Step> steps;
+        steps.reserve(in_.size() / 3 + 16);
+        const std::size_t n = in_.size();
+        std::size_t pos = 0;
+        Choice current = bestAt(0);
+        while (pos < n) {
+            if (current.length == 0) {
+                steps.push_back({1, 0});
+                ++pos;
+                if (pos < n) current = bestAt(pos);
+                continue;
+            }
+            if (current.length < settings_.niceLength && pos + 1 < n) {
+                // A literal first pays off when the copy one byte on saves more, counting what the
+                // bytes it covers more (or fewer) would typically save in later copies.
+                Choice next = bestAt(pos + 1);
+                const int coverage = 1 + static_cast<int>(next.length) - static_cast<int>(current.length);
+                if (4 * next.saved > 4 * current.saved + settings_.laterSavingQuarterBits * coverage) {
+                    steps.push_back({1, 0});
+                    ++pos;
+                    current = next;
+                    continue;
+                }
+            }
+            steps.push_back({static_cast<std::uint16_t>(current.length), static_cast<std::uint16_t>(current.distance)});
+            pos += current.length;
+            current = pos < n ? bestAt(pos) : Choice{};
+        }
+        return steps;
+    }
+
+private:
+    struct Choice {
+        unsigned length = 0;
+        unsigned distance = 0;
+        int saved = 0;
+    };
+
+    int literalSpan(std::size_t pos, unsigned length) const {
+        if (!settings_.ascii) return static_cast<int>(9 * length);
+        return static_cast<int>(literalPrefix_[pos + length] - literalPrefix_[pos]);
+    }
+
+    // The copy at pos that saves the most bits against literals, or none.
+    Choice bestAt(std::size_t pos) {
+        while (inserted_ < pos) finder_.insert(inserted_++);
+        finder_.findAndInsert(pos, in_.size(), settings_.chainDepth, found_);
+        ++inserted_;
+        Choice best;
+        for (const Candidate& m : found_) {
+            int saved = literalSpan(pos, m.length) - static_cast<int>(copyBits(settings_.dictBits, m.length, m.distance));
+            if (saved > best.saved) best = {m.length, m.distance, saved};
+        }
+        return best;
+    }
+
+    std::span<const std::uint8_t> in_;
+    const ParseSettings& settings_;
+    MatchFinder finder_;
+    std::unique_ptr<std::uint32_t[]> literalPrefix_;
+    Candidates found_;
+    std::size_t inserted_ = 0;
+};
 
 }  // namespace
 
 std::vector<Step> parse(std::span<const std::uint8_t> input, const ParseSettings& settings) {
+    if (!settings.optimal) return LazyParser(input, settings).run();
     MatchFinder finder(input, 1u << (settings.dictBits + 6));
+    std::vector<Node> nodes;
     std::vector<Step> steps;
     steps.reserve(input.size() / 2 + 16);
     for (std::size_t start = 0; start < input.size(); start += blockSize) {
-        parseBlock(input, start, std::min(input.size(), start + blockSize), settings, finder, steps);
+        parseBlock(input, start, std::min(input.size(), start + blockSize), settings, finder, nodes, steps);
     }
     return steps;
 }

@@ -11,8 +11,11 @@ namespace dcl::detail {
 struct ParseSettings {
     bool ascii = false;
     unsigned dictBits = 6;
-    unsigned chainDepth = 16;  // candidates examined per position
+    bool optimal = false;      // shortest path over all choices instead of greedy with lookahead
+    unsigned chainDepth = 128;  // candidates examined per position
+    int laterSavingQuarterBits = 12;  // greedy parse: bits a byte of a later copy saves, in quarters
     unsigned niceLength = 64;  // a copy this long is taken without looking further
+    unsigned denseLength = 518;  // copies are tried at every length up to this, beyond only at full length
 };
 
 // One step of the parse: a literal (length 1) or a copy of `length` bytes from `distance` back.
