@@ -175,7 +175,7 @@ TEST_F(DataFileTest, SaverDatThatCannotBeCreatedIsReportedWithItsPath)
 
 struct MemberCase {
     std::string label;
-    std::vector<MemberSpec> members;
+    std::vector<MemberPlan> members;
     std::int32_t installerMode;
     std::function<void(DataFileBuilder&, std::int64_t)> tamper; // gets the file's size
     std::int32_t code;

@@ -131,7 +131,7 @@ std::string PackageBuilder::bytes() const
     return file;
 }
 
-DataFileBuilder::DataFileBuilder(std::vector<MemberSpec> members, std::int32_t installerMode)
+DataFileBuilder::DataFileBuilder(std::vector<MemberPlan> members, std::int32_t installerMode)
     : members_(std::move(members))
 {
     header.setMemberCount(static_cast<std::int32_t>(members_.size()));
@@ -146,7 +146,7 @@ void DataFileBuilder::layout()
     stored_.assign(members_.size(), {});
     std::int64_t position = format::kDataHeaderSize + std::int64_t(members_.size()) * format::kIndexRecordSize;
     for (std::size_t i = 0; i < members_.size(); ++i) {
-        const MemberSpec& member = members_[i];
+        const MemberPlan& member = members_[i];
         format::setMemberName(records[i], member.name);
         records[i].memberType = member.type;
         records[i].offset = static_cast<std::int32_t>(position);

@@ -43,7 +43,7 @@ private:
     std::array<std::string, format::kSlotCount> contents_;
 };
 
-struct MemberSpec {
+struct MemberPlan {
     std::string name;
     std::string content;
     bool compressed = false;
@@ -53,7 +53,7 @@ struct MemberSpec {
 // A data file. layout() fills the index records and member headers; a test may change them.
 class DataFileBuilder {
 public:
-    explicit DataFileBuilder(std::vector<MemberSpec> members, std::int32_t installerMode = 8);
+    explicit DataFileBuilder(std::vector<MemberPlan> members, std::int32_t installerMode = 8);
     void layout();
     std::string bytes() const;
 
@@ -62,7 +62,7 @@ public:
     std::vector<format::MemberHeader> memberHeaders;
 
 private:
-    std::vector<MemberSpec> members_;
+    std::vector<MemberPlan> members_;
     std::vector<std::string> stored_;
 };
 
