@@ -3,6 +3,7 @@
 
 #include "driver.h"
 #include "ui/message_dialog.h"
+#include "winsys_test_support.h"
 
 #include <cstdio>
 #include <vector>
@@ -171,70 +172,6 @@ void DialogAnswerer::join()
     }
 }
 
-namespace {
-
-class PrefixVersion {
-public:
-    explicit PrefixVersion(const std::string& version)
-    {
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
-                            nullptr) != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        old_ = stringValue(HKEY_CURRENT_USER, "Software\\Wine", "Version");
-        set_ = RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
-                              static_cast<DWORD>(version.size() + 1)) == ERROR_SUCCESS;
-    }
-    ~PrefixVersion()
-    {
-        if (key_ == nullptr) {
-            return;
-        }
-        if (old_) {
-            RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_->c_str()),
-                           static_cast<DWORD>(old_->size() + 1));
-        } else {
-            RegDeleteValueA(key_, "Version");
-        }
-        RegCloseKey(key_);
-    }
-    PrefixVersion(const PrefixVersion&) = delete;
-    PrefixVersion& operator=(const PrefixVersion&) = delete;
-    bool set() const { return set_; }
-
-private:
-    HKEY key_ = nullptr;
-    std::optional<std::string> old_;
-    bool set_ = false;
-};
-
-int runSelf(const std::string& arguments)
-{
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string commandLine = "\"" + std::string(self) + "\" " + arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "cannot start the child (error %lu)\n", GetLastError());
-        return 1;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(exitCode);
-}
-
-} // namespace
-
 std::optional<int> runUnderWindowsVersion(int argc, char** argv, const std::string& filter)
 {
     const std::string switchArg = "--windows-version=";
@@ -245,13 +182,13 @@ std::optional<int> runUnderWindowsVersion(int argc, char** argv, const std::stri
             expectedVersion = arg.substr(expectArg.size());
         } else if (arg.rfind(switchArg, 0) == 0) {
             const std::string version = arg.substr(switchArg.size());
-            const PrefixVersion switched(version);
+            const winsys_test::PrefixVersion switched(version);
             if (!switched.set()) {
                 std::fprintf(stderr, "cannot set HKCU\\Software\\Wine\\Version\n");
                 return 1;
             }
             std::fflush(stdout);
-            return runSelf(expectArg + version + " --gtest_filter=" + filter);
+            return winsys_test::runSelf(expectArg + version + " --gtest_filter=" + filter);
         }
     }
     return std::nullopt;

@@ -144,7 +144,7 @@ TEST_F(ExistingSaver, NamesThatLeaveTheDirectoryAreRefusedBeforeAnythingIsRemove
     writeFile(system / "Victim.scr", "not ours");
     CreateDirectoryA((system / "Victim dir").c_str(), nullptr);
     writeFile(system / "Victim dir\\keep.txt", "not ours");
-    for (const std::string name : {std::string("..\\Victim"), std::string("C:Victim"), std::string()}) {
+    for (const std::string& name : {std::string("..\\Victim"), std::string("C:Victim"), std::string()}) {
         SCOPED_TRACE("name '" + name + "'");
         EXPECT_EQ(prepareSaverTarget(inner, name, false, ""), result::unsafeName);
     }

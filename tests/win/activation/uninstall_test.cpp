@@ -21,17 +21,6 @@ std::string entryKey(const std::string& name)
     return std::string(kUninstallKeyBase) + name;
 }
 
-OSVERSIONINFOA systemVersion()
-{
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    GetVersionExA(&info);
-#pragma GCC diagnostic pop
-    return info;
-}
-
 // In a child started for a Windows version, first prove the prefix reports that version.
 void expectSwitchedVersion()
 {
@@ -39,7 +28,7 @@ void expectSwitchedVersion()
     if (expected.empty()) {
         return;
     }
-    const OSVERSIONINFOA info = systemVersion();
+    const OSVERSIONINFOA info = winsys_test::systemVersion();
     const DWORD platform = expected == "win98" || expected == "win95" || expected == "winme" ? 1 : 2;
     ASSERT_EQ(info.dwPlatformId, platform) << expected;
 }
@@ -110,7 +99,7 @@ TEST_P(RegisterUninstall, WritesDisplayNameAndCommandUnderLocalMachine)
     EXPECT_EQ(stringValue(HKEY_LOCAL_MACHINE, entryKey(c.name), "DisplayName"), c.displayName);
     const auto command = stringValue(HKEY_LOCAL_MACHINE, entryKey(c.name), "UninstallString");
     ASSERT_TRUE(command.has_value());
-    if (systemVersion().dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
+    if (winsys_test::systemVersion().dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
         // The 95 family gets the engine's 8.3 path, which has no space to split the command at.
         ASSERT_GT(command->size(), 3u);
         ASSERT_EQ(command->substr(command->size() - 3), " /u");
@@ -219,7 +208,7 @@ TEST_F(UninstallEntry, NamesThatWouldReachOtherEntriesAreRefused)
     activation_test::setStringValue(HKEY_LOCAL_MACHINE, entryKey(other), "DisplayName", "Other Program");
     activation_test::setStringValue(HKEY_LOCAL_MACHINE, entryKey(other) + "\\Part", "DisplayName", "part");
 
-    for (const std::string name : {std::string(), other + "\\Part", other + "\\", std::string("..")}) {
+    for (const std::string& name : {std::string(), other + "\\Part", other + "\\", std::string("..")}) {
         SCOPED_TRACE("name '" + name + "'");
         EXPECT_EQ(registerUninstall(name), result::uninstallWriteFailed);
         EXPECT_EQ(unregisterUninstall(name), result::uninstallRemoveFailed);

@@ -14,12 +14,12 @@
 #include <string_view>
 
 #include "winsys/QLX_RegistryUtils.h"
+#include "winsys_test_support.h"
 
 namespace {
 
 constexpr std::string_view kSwitchArg = "--windows-version=";
 constexpr std::string_view kExpectArg = "--expect-version=";
-constexpr const char* kWineKey = "Software\\Wine";
 
 struct VersionRow {
     const char* wineName;
@@ -61,17 +61,6 @@ bool sameFlags(const WindowsVersion& a, const WindowsVersion& b)
     return describe(a) == describe(b);
 }
 
-OSVERSIONINFOA systemVersion()
-{
-    OSVERSIONINFOA info {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    GetVersionExA(&info);
-#pragma GCC diagnostic pop
-    return info;
-}
-
 struct ClassifyCase {
     DWORD platformId, major, minor;
     WindowsVersion flags;
@@ -98,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ClassifyWindowsVersion,
 
 TEST(RunningSystem, FlagsAndWin9XAgreeWithWhatTheSystemReports)
 {
-    const OSVERSIONINFOA info = systemVersion();
+    const OSVERSIONINFOA info = winsys_test::systemVersion();
     EXPECT_TRUE(sameFlags(getWindowsVersion(),
         classifyWindowsVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion)));
     EXPECT_EQ(Win9X(), info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS);
@@ -108,7 +97,7 @@ TEST(SwitchedSystem, FlagsMatchTheVersionThePrefixWasSetTo)
 {
     if (!expectedRow) GTEST_SKIP() << "runs only as the child of --windows-version=";
     const VersionRow& row = *expectedRow;
-    const OSVERSIONINFOA info = systemVersion();
+    const OSVERSIONINFOA info = winsys_test::systemVersion();
     // First prove the switch took effect, then judge the flags.
     ASSERT_EQ(info.dwPlatformId, row.platformId) << row.wineName;
     ASSERT_EQ(info.dwMajorVersion, row.major) << row.wineName;
@@ -125,76 +114,6 @@ const VersionRow* findRow(std::string_view name)
     return nullptr;
 }
 
-// Sets HKCU\Software\Wine\Version for the lifetime of this object, then puts back what was there.
-class PrefixVersion {
-public:
-    explicit PrefixVersion(const std::string& version)
-    {
-        if (RegCreateKeyExA(
-                HKEY_CURRENT_USER, kWineKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
-            != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        char old[64] = {};
-        DWORD size = sizeof old - 1;
-        DWORD type = 0;
-        if (RegQueryValueExA(key_, "Version", nullptr, &type, reinterpret_cast<BYTE*>(old), &size)
-                == ERROR_SUCCESS
-            && type == REG_SZ) {
-            old_ = std::string(old);
-        }
-        set_ = RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
-                   static_cast<DWORD>(version.size() + 1))
-            == ERROR_SUCCESS;
-    }
-    ~PrefixVersion()
-    {
-        if (key_ == nullptr) return;
-        if (old_) {
-            RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_->c_str()),
-                static_cast<DWORD>(old_->size() + 1));
-        } else {
-            RegDeleteValueA(key_, "Version");
-        }
-        RegCloseKey(key_);
-    }
-    PrefixVersion(const PrefixVersion&) = delete;
-    PrefixVersion& operator=(const PrefixVersion&) = delete;
-    bool set() const { return set_; }
-
-private:
-    HKEY key_ = nullptr;
-    std::optional<std::string> old_;
-    bool set_ = false;
-};
-
-// Runs this program again with the given arguments, sharing our standard handles; its exit code.
-int runChild(const std::string& arguments)
-{
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string commandLine = "\"" + std::string(self) + "\" " + arguments;
-    STARTUPINFOA startup {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process {};
-    if (!CreateProcessA(
-            self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "cannot start the checking child (error %lu)\n", GetLastError());
-        return 1;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(exitCode);
-}
-
 int switchAndCheck(std::string_view version)
 {
     if (findRow(version) == nullptr) {
@@ -205,13 +124,13 @@ int switchAndCheck(std::string_view version)
         std::fprintf(stderr, "\n");
         return 2;
     }
-    const PrefixVersion switched { std::string(version) };
+    const winsys_test::PrefixVersion switched { std::string(version) };
     if (!switched.set()) {
         std::fprintf(stderr, "cannot set HKCU\\Software\\Wine\\Version\n");
         return 1;
     }
     std::fflush(stdout);
-    return runChild(
+    return winsys_test::runSelf(
         std::string(kExpectArg) + std::string(version) + " --gtest_filter=SwitchedSystem.*:RunningSystem.*");
 }
 

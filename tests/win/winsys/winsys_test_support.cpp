@@ -2,6 +2,7 @@
 #include "winsys_test_support.h"
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 namespace winsys_test {
@@ -125,6 +126,72 @@ ScopedEnv::ScopedEnv(const char* name, const char* value)
 ScopedEnv::~ScopedEnv()
 {
     SetEnvironmentVariableA(name_.c_str(), hadValue_ ? oldValue_.c_str() : nullptr);
+}
+
+PrefixVersion::PrefixVersion(const std::string& version)
+{
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS) {
+        key_ = nullptr;
+        return;
+    }
+    char old[64] = {};
+    DWORD size = sizeof old - 1;
+    DWORD type = 0;
+    if (RegQueryValueExA(key_, "Version", nullptr, &type, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        hadOld_ = true;
+        old_ = old;
+    }
+    set_ = RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
+                          static_cast<DWORD>(version.size() + 1)) == ERROR_SUCCESS;
+}
+
+PrefixVersion::~PrefixVersion()
+{
+    if (key_ == nullptr) return;
+    if (hadOld_) {
+        RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_.c_str()),
+                       static_cast<DWORD>(old_.size() + 1));
+    } else {
+        RegDeleteValueA(key_, "Version");
+    }
+    RegCloseKey(key_);
+}
+
+OSVERSIONINFOA systemVersion()
+{
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    GetVersionExA(&info);
+#pragma GCC diagnostic pop
+    return info;
+}
+
+int runSelf(const std::string& arguments)
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string commandLine = "\"" + std::string(self) + "\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::fprintf(stderr, "cannot start the child (error %lu)\n", GetLastError());
+        return 1;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
 }
 
 } // namespace winsys_test

@@ -1,5 +1,6 @@
 // Helpers for the winsys tests: scratch directories that clean up after themselves, files
-// held open without sharing, and environment variables restored at scope end. They use the
+// held open without sharing, environment variables restored at scope end, and running this
+// program again under another Windows version of the prefix. They use the
 // Win32 API directly so they do not depend on the code under test.
 #pragma once
 
@@ -59,5 +60,28 @@ private:
     bool hadValue_ = false;
     std::string oldValue_;
 };
+
+// Sets the Wine prefix's Windows version (HKCU\Software\Wine, value Version) for the lifetime
+// of this object, then puts back what was there. A process reads it when it starts.
+class PrefixVersion {
+public:
+    explicit PrefixVersion(const std::string& version);
+    ~PrefixVersion();
+    PrefixVersion(const PrefixVersion&) = delete;
+    PrefixVersion& operator=(const PrefixVersion&) = delete;
+    bool set() const { return set_; }
+
+private:
+    HKEY key_ = nullptr;
+    bool hadOld_ = false;
+    std::string old_;
+    bool set_ = false;
+};
+
+// What the system reports as its version, straight from GetVersionExA.
+OSVERSIONINFOA systemVersion();
+
+// Runs this program again with the given arguments, sharing our standard handles; its exit code.
+int runSelf(const std::string& arguments);
 
 } // namespace winsys_test
