@@ -88,7 +88,7 @@ TEST_F(PreparingWindow, ShowsCentredWithOwnNameAndRemovesWorkDirectoryWhenClosed
     ASSERT_NO_FATAL_FAILURE(expectCentredPreparingWindow(process, "aquarium.exe"));
 
     auto titles = windowTitles(process.id());
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "Install Screen Saver: Aquarium"), titles.end())
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Install Screen Saver: Coral Aquarium"), titles.end())
         << "the task-bar title follows the installer window's caption once the package is read";
 
     const auto created = added(before, workDirs(temp));

@@ -4,6 +4,7 @@
 #include "driver.h"
 #include "package_format.h"
 #include "package_offset_marker.h"
+#include "winsys_test_support.h"
 #include "ui/message_dialog.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using namespace driver;
 
 namespace {
 
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Aquarium";
+constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Coral Aquarium";
 const std::string kReadmeWindow = "readme.txt - Notepad";
 
 std::string systemDir()
@@ -96,8 +97,8 @@ protected:
     const std::string installer = fullPath(AQUARIUM_EXE);
     const std::string temp = environment("TEMP");
     const std::string system = systemDir();
-    const std::string engine = system + "Aquarium.scr";
-    const std::string dataDir = system + "Aquarium dir\\";
+    const std::string engine = system + "Coral Aquarium.scr";
+    const std::string dataDir = system + "Coral Aquarium dir\\";
     std::string savedProfile;
     std::set<std::string> workDirsBefore;
     std::vector<std::string> scratch;
@@ -202,7 +203,7 @@ TEST_F(QuietInstall, InstallsEverythingAndExitsWithZero)
     EXPECT_EQ(readFile(dataDir + "saver.dat"), std::vector<char>(dataFile.begin(), dataFile.begin() + 1240));
 
     EXPECT_EQ(profileValue(), shortPath(engine));
-    EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Aquarium Screen Saver");
+    EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Coral Aquarium Screen Saver");
     EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), engine + " /u");
 
     EXPECT_NE(waitForAnyWindow(kReadmeWindow, 10s), nullptr) << "the readme was not opened";
@@ -399,6 +400,29 @@ TEST_F(QuietInstall, HeaderQuietModeOpensDisplayPropertiesUnlessStartedWithQ)
         if (GetFileAttributesA((dataDir + "readme.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
             waitForAnyWindow(kReadmeWindow, 10s);
         }
+        closeWindowsTitled(kReadmeWindow);
+        removeInstalledSaver();
+    }
+}
+
+// Add/Remove Programs of the Windows 95 family splits the uninstall command at its first space,
+// so there the entry names the engine by its short path; later versions get the long one.
+TEST_F(QuietInstall, UninstallCommandFollowsTheWindowsVersion)
+{
+    const std::pair<const char*, bool> cases[] = {{"win98", true}, {"win2k", false}, {"winxp", false}};
+    for (const auto& [version, shortForm] : cases) {
+        SCOPED_TRACE(version);
+        {
+            const winsys_test::PrefixVersion switched(version);
+            ASSERT_TRUE(switched.set());
+            EXPECT_EQ(runQuiet(installer), 0u);
+        }
+        ASSERT_TRUE(fileExists(engine));
+        ASSERT_NE(shortPath(engine), engine) << "the engine's name must have a short form of its own";
+        const std::string expected = (shortForm ? shortPath(engine) : engine) + " /u";
+        EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), expected);
+        EXPECT_EQ(profileValue(), shortPath(engine));
+        waitForAnyWindow(kReadmeWindow, 10s);
         closeWindowsTitled(kReadmeWindow);
         removeInstalledSaver();
     }
