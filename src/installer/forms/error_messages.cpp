@@ -2,6 +2,7 @@
 #include "forms/error_messages.h"
 
 #include "forms/resource_text.h"
+#include "forms/result_codes.h"
 #include "forms/string_ids.h"
 #include "ui/message_dialog.h"
 
@@ -9,12 +10,7 @@ using forms::resourceText;
 
 namespace {
 
-constexpr int32_t kAccessDenied = 5;
-constexpr int32_t kSaverInUse = -38;
-constexpr int32_t kInstallerCopyFailed = -523;
-constexpr int32_t kUserDeclined = -454;
-constexpr int32_t kFlashRequired = -402;
-constexpr int32_t kNotForWindowsNt = -455;
+constexpr int32_t kAccessDenied = 5; // the system's ERROR_ACCESS_DENIED
 
 void showError(const std::string& text)
 {
@@ -29,9 +25,9 @@ std::string installErrorText(int32_t code, const std::string& file)
     switch (code) {
     case kAccessDenied:
         return head + file + "\r\n\r\n" + resourceText(IDS_INSUFFICIENT_PRIVILEGES);
-    case kSaverInUse:
+    case result::saverInUse:
         return head + resourceText(IDS_CANNOT_REPLACE_SAVER);
-    case kInstallerCopyFailed:
+    case result::installerCopyFailed:
         return head + file + "\r\n\r\n" + resourceText(IDS_RETRY_INSTALLATION) + resourceText(IDS_LOGIN_AS_ADMIN);
     default:
         return head + file + "\r\n\r\n" + resourceText(IDS_PROBLEM_WITH_FILE) + file + ". ";
@@ -46,12 +42,12 @@ void showInstallError(int32_t code, const std::string& file)
 void reportStartupFailure(int32_t result)
 {
     switch (result) {
-    case kUserDeclined:
+    case result::userDeclined:
         return;
-    case kNotForWindowsNt:
+    case result::notForWindowsNt:
         showError(resourceText(IDS_NOT_FOR_WINDOWS_NT));
         return;
-    case kFlashRequired:
+    case result::flashRequired:
         ui::messageDialog(resourceText(IDS_FLASH_REQUIRED) + resourceText(IDS_FLASH_REQUIRED_TAIL),
                           ui::DialogKind::information, {ui::DialogButton::ok});
         return;
