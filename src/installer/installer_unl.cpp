@@ -3,6 +3,7 @@
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "ui/application.h"
+#include "winsys/install_paths.h"
 
 #include <windows.h>
 
@@ -13,10 +14,8 @@ namespace {
 // The file name of the running executable as it was launched, without its directory.
 std::string executableFileName()
 {
-    std::string path(MAX_PATH, '\0');
-    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(length);
-    std::size_t slash = path.find_last_of("\\/");
+    const std::string path = runningExecutablePath();
+    const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -19,19 +19,6 @@
 
 namespace {
 
-std::string runningExecutablePath()
-{
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 // "/q" in any case, as a whole argument, forces a quiet install; other arguments are ignored.
 bool quietSwitchGiven()
 {

@@ -20,19 +20,6 @@ namespace {
 
 constexpr int kInstallerCopyDeleteAttempts = 100;
 
-std::string runningExecutablePath()
-{
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 // Every filled slot the installer may write, checked before any of them is written: a bad name
 // in one slot must not let an earlier slot's file land first.
 Refusal checkPackage(const format::PackageTable& table, std::int64_t fileSize)

@@ -2,6 +2,7 @@
 #include "package/pk_stuff.h"
 
 #include "ui/message_dialog.h"
+#include "winsys/install_paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +20,7 @@ bool fileExists(const std::string& path)
 // never found through the current directory or PATH.
 std::string programDir()
 {
-    char buffer[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    std::string path(buffer, length);
+    const std::string path = runningExecutablePath();
     return path.substr(0, path.rfind('\\') + 1);
 }
 

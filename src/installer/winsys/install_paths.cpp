@@ -5,6 +5,8 @@
 #include "QLX_StringUtils.h"
 #include "destination.h"
 
+#include <windows.h>
+
 InstallPaths& installPaths()
 {
     static InstallPaths paths;
@@ -22,6 +24,19 @@ int32_t initInstallerPaths(const std::string& installerPath)
     // work directory's removal at close delete someone else's directory of that name.
     paths.WorkDir = work.result == 0 ? work.path : std::string();
     return work.result;
+}
+
+std::string runningExecutablePath()
+{
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 std::string saverNameFromTitle(std::string_view titleField)

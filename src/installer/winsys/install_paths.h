@@ -27,6 +27,9 @@ InstallPaths& installPaths();
 // Longest saver name; the package's title field has this many bytes.
 inline constexpr std::size_t kMaxSaverNameLength = 64;
 
+// The full path of the running program, however long.
+std::string runningExecutablePath();
+
 // Sets WindowsDir, SystemDir, InstallerDir and WorkDir (creating the work directory).
 // Returns the result of making the work directory: 0 or a system error number, in which case
 // WorkDir is left empty.
