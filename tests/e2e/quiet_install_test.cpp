@@ -65,33 +65,6 @@ std::set<std::string> workDirs(const std::string& temp)
     return dirs;
 }
 
-// Holds a file open without sharing, as a running program would.
-class LockedFile {
-public:
-    explicit LockedFile(const std::string& path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr))
-    {
-    }
-    ~LockedFile()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    bool locked() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
-void writeFile(const std::string& path, const std::vector<char>& bytes)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
 class QuietInstall : public ::testing::Test {
 protected:
     const std::string installer = fullPath(AQUARIUM_EXE);
@@ -112,13 +85,7 @@ protected:
 
     void TearDown() override
     {
-        // An installed readme was also opened; Notepad may still be on its way, and one left
-        // running would outlive the test.
-        if (GetFileAttributesA((dataDir + "readme.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
-            waitForAnyWindow(kReadmeWindow, 10s);
-        }
-        closeWindowsTitled(kReadmeWindow);
-        removeInstalledSaver();
+        closeReadmeAndUninstall();
         WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", savedProfile.c_str(), "system.ini");
         for (const std::string& file : scratch) {
             DeleteFileA(file.c_str());
@@ -127,18 +94,21 @@ protected:
 
     void removeInstalledSaver()
     {
-        SetFileAttributesA(engine.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(engine.c_str());
-        // The shell wants the directory without its final backslash, in a double-NUL-ended list.
-        std::string tree = dataDir.substr(0, dataDir.size() - 1);
-        tree.append(2, '\0');
-        SHFILEOPSTRUCTA op{};
-        op.wFunc = FO_DELETE;
-        op.pFrom = tree.c_str();
-        op.fFlags = FOF_NO_UI;
-        SHFileOperationA(&op);
+        winsys_test::removeTree(engine);
+        winsys_test::removeTree(dataDir);
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
         RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
+    }
+
+    // An installed readme was also opened; Notepad may still be on its way, and one left running
+    // would outlive the test.
+    void closeReadmeAndUninstall()
+    {
+        if (fileExists(dataDir + "readme.txt")) {
+            waitForAnyWindow(kReadmeWindow, 10s);
+        }
+        closeWindowsTitled(kReadmeWindow);
+        removeInstalledSaver();
     }
 
     // A copy of the test installer with its entry table changed by edit.
@@ -159,7 +129,7 @@ protected:
             bytes.resize(offset + keepBytes);
         }
         std::string path = temp + "\\" + name;
-        writeFile(path, bytes);
+        winsys_test::writeFile(path, std::string(bytes.begin(), bytes.end()));
         scratch.push_back(path);
         return path;
     }
@@ -213,8 +183,8 @@ TEST_F(QuietInstall, InstallsEverythingAndExitsWithZero)
 TEST_F(QuietInstall, ReplacesAnExistingCopyWithoutAsking)
 {
     CreateDirectoryA(dataDir.c_str(), nullptr);
-    writeFile(engine, {'o', 'l', 'd'});
-    writeFile(dataDir + "stale.txt", {'s'});
+    winsys_test::writeFile(engine, "old");
+    winsys_test::writeFile(dataDir + "stale.txt", "s");
     SetFileAttributesA(engine.c_str(), FILE_ATTRIBUTE_READONLY);
 
     EXPECT_EQ(runQuiet(installer), 0u);
@@ -225,9 +195,9 @@ TEST_F(QuietInstall, ReplacesAnExistingCopyWithoutAsking)
 
 TEST_F(QuietInstall, LockedEngineGivesMinus38AndCleansUp)
 {
-    writeFile(engine, {'o', 'l', 'd'});
+    winsys_test::writeFile(engine, "old");
     {
-        LockedFile lock(engine);
+        winsys_test::LockedFile lock(engine);
         ASSERT_TRUE(lock.locked());
         EXPECT_EQ(static_cast<int32_t>(runQuiet(installer)), -38);
     }
@@ -240,9 +210,9 @@ TEST_F(QuietInstall, LockedEngineGivesMinus38AndCleansUp)
 TEST_F(QuietInstall, LockedSupportDllIsSkipped)
 {
     CreateDirectoryA(dataDir.c_str(), nullptr);
-    writeFile(dataDir + "saver1.dll", {'i', 'n', ' ', 'u', 's', 'e'});
+    winsys_test::writeFile(dataDir + "saver1.dll", "in use");
     {
-        LockedFile lock(dataDir + "saver1.dll");
+        winsys_test::LockedFile lock(dataDir + "saver1.dll");
         ASSERT_TRUE(lock.locked());
         EXPECT_EQ(runQuiet(installer), 0u);
     }
@@ -338,9 +308,7 @@ TEST_F(QuietInstall, QuietSwitchIsTheWholeArgumentInAnyCase)
         EXPECT_EQ(*code, 0u);
         EXPECT_TRUE(fileExists(engine)) << "/Q did not install";
     }
-    waitForAnyWindow(kReadmeWindow, 10s);
-    closeWindowsTitled(kReadmeWindow);
-    removeInstalledSaver();
+    closeReadmeAndUninstall();
 
     for (const char* argument : {"-q", "/quiet", "/q1", "q"}) {
         SCOPED_TRACE(argument);
@@ -381,10 +349,10 @@ TEST_F(QuietInstall, HeaderQuietModeOpensDisplayPropertiesUnlessStartedWithQ)
             table.header.offerDisplayProperties = c.offer;
         });
         if (c.lockEngine) {
-            writeFile(engine, {'o', 'l', 'd'});
+            winsys_test::writeFile(engine, "old");
         }
         {
-            std::optional<LockedFile> lock;
+            std::optional<winsys_test::LockedFile> lock;
             if (c.lockEngine) {
                 lock.emplace(engine);
             }
@@ -397,11 +365,7 @@ TEST_F(QuietInstall, HeaderQuietModeOpensDisplayPropertiesUnlessStartedWithQ)
         HWND window = waitForDisplayProperties(c.opens ? 20s : 5s);
         const OpenedWindow opened(window);
         EXPECT_EQ(window != nullptr, c.opens);
-        if (GetFileAttributesA((dataDir + "readme.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
-            waitForAnyWindow(kReadmeWindow, 10s);
-        }
-        closeWindowsTitled(kReadmeWindow);
-        removeInstalledSaver();
+        closeReadmeAndUninstall();
     }
 }
 
@@ -422,9 +386,7 @@ TEST_F(QuietInstall, UninstallCommandFollowsTheWindowsVersion)
         const std::string expected = (shortForm ? shortPath(engine) : engine) + " /u";
         EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), expected);
         EXPECT_EQ(profileValue(), shortPath(engine));
-        waitForAnyWindow(kReadmeWindow, 10s);
-        closeWindowsTitled(kReadmeWindow);
-        removeInstalledSaver();
+        closeReadmeAndUninstall();
     }
 }
 

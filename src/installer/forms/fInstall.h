@@ -42,6 +42,8 @@ protected:
 private:
     void FormCreate();
     void runStartupSequence();
+    // The start-up's steps under the hourglass, the quiet install included; the first failure.
+    int32_t runStartupSteps();
 
     // The install sequence and its front ends.
     int32_t runInstallSequence();

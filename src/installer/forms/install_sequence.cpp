@@ -28,23 +28,11 @@ std::string slotName(format::Slot slot)
     return package::installerPackage().slotName(format::index(slot));
 }
 
-// Restores the cursor however the sequence is left.
-class HourglassCursor {
-public:
-    HourglassCursor() : saved_(ui::Screen::cursor()) { ui::Screen::setCursor(ui::Cursor::hourglass); }
-    ~HourglassCursor() { ui::Screen::setCursor(saved_); }
-    HourglassCursor(const HourglassCursor&) = delete;
-    HourglassCursor& operator=(const HourglassCursor&) = delete;
-
-private:
-    ui::Cursor saved_;
-};
-
 } // namespace
 
 int32_t TInstallerForm::runInstallSequence()
 {
-    HourglassCursor hourglass;
+    const ui::HourglassCursor hourglass;
     InstallState& state = installState();
     const InstallPaths& paths = installPaths();
     const bool quiet = installMode == kQuietMode;

@@ -1,4 +1,5 @@
-// Install state and the progress operations, forwarded to the installer window when it shows them.
+// Install state and the progress operations, forwarded to the installer window (which ignores
+// them in quiet mode).
 #include "forms/install_state.h"
 
 #include "forms/fInstall.h"
@@ -11,14 +12,14 @@ InstallState& installState()
 
 void showStatus(const std::string& text)
 {
-    if (InstallerForm && InstallerForm->installMode != TInstallerForm::kQuietMode) {
+    if (InstallerForm) {
         InstallerForm->showStatus(text);
     }
 }
 
 void stepProgress()
 {
-    if (InstallerForm && InstallerForm->installMode != TInstallerForm::kQuietMode) {
+    if (InstallerForm) {
         InstallerForm->stepProgress();
     }
 }

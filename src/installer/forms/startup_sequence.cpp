@@ -32,17 +32,14 @@ bool quietSwitchGiven()
 
 } // namespace
 
-void TInstallerForm::runStartupSequence()
+int32_t TInstallerForm::runStartupSteps()
 {
+    const ui::HourglassCursor hourglass;
     ui::Application& app = ui::Application::instance();
-    ui::Cursor savedCursor = ui::Screen::cursor();
-    ui::Screen::setCursor(ui::Cursor::hourglass);
     app.processMessages();
     installState() = {};
     showLicense = false;
     hasReadMe = false;
-    bool quiet = false;
-    bool quietSwitch = false;
 
     int32_t result = initInstallerPaths(runningExecutablePath());
     if (result == result::ok) {
@@ -52,45 +49,47 @@ void TInstallerForm::runStartupSequence()
     if (result == result::ok) {
         result = package::readPackageTable();
     }
+    if (result != result::ok) {
+        return result;
+    }
     const format::PackageHeader& header = package::installerPackage().header();
-    if (result == result::ok) {
-        installMode = header.mode;
-        quietSwitch = quietSwitchGiven();
-        if (quietSwitch) {
-            installMode = kQuietMode;
-        }
-        quiet = installMode == kQuietMode;
-        if (quiet) {
-            preparingInstallWnd->moveOffScreen();
-        } else {
-            preparingInstallWnd->centerOnScreen();
-        }
-        setSaverLocations(package::installerPackage().table);
-        hasReadMe = header.readmeFlag != 0;
-        if (hasReadMe) {
-            result = package::extractReadme();
-        }
+    installMode = quietSwitchGiven() ? kQuietMode : header.mode;
+    const bool quiet = installMode == kQuietMode;
+    if (quiet) {
+        preparingInstallWnd->moveOffScreen();
+    } else {
+        preparingInstallWnd->centerOnScreen();
+    }
+    setSaverLocations(package::installerPackage().table);
+    hasReadMe = header.readmeFlag != 0;
+    if (hasReadMe) {
+        result = package::extractReadme();
     }
     if (result == result::ok && !quiet) {
         setCaption(installerCaption(installPaths().SaverName));
         app.setTitle(caption());
     }
+    // The header's own mode decides, so "/q" still extracts a picture it will not show.
     if (result == result::ok && header.mode != kQuietMode) {
         result = package::extractSplash();
     }
     if (result == result::ok && quiet) {
         runQuietInstall();
     }
-    ui::Screen::setCursor(savedCursor);
+    return result;
+}
 
+void TInstallerForm::runStartupSequence()
+{
+    const int32_t result = runStartupSteps();
     if (result != result::ok) {
         reportStartupFailure(result);
         // A script running the installer must not see a failed start-up as a success.
-        app.setExitCode(result);
+        ui::Application::instance().setExitCode(result);
         endApplication();
-    } else if (quiet) {
-        if (!quietSwitch) {
-            openDisplayProperties(header.offerDisplayProperties != 0);
+    } else if (installMode == kQuietMode) {
+        if (!quietSwitchGiven()) {
+            openDisplayProperties(package::installerPackage().header().offerDisplayProperties != 0);
         }
         endApplication();
     }

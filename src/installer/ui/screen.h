@@ -15,4 +15,16 @@ public:
     static void setCursor(Cursor cursor);
 };
 
+// Shows the hourglass for its lifetime, then the cursor that was there before.
+class HourglassCursor {
+public:
+    HourglassCursor() : saved_(Screen::cursor()) { Screen::setCursor(Cursor::hourglass); }
+    ~HourglassCursor() { Screen::setCursor(saved_); }
+    HourglassCursor(const HourglassCursor&) = delete;
+    HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+private:
+    Cursor saved_;
+};
+
 } // namespace ui

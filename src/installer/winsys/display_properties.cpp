@@ -55,14 +55,12 @@ bool openDisplayProperties(bool offered)
     if (!offered) {
         return false;
     }
-    const ui::Cursor savedCursor = ui::Screen::cursor();
-    ui::Screen::setCursor(ui::Cursor::hourglass);
+    const ui::HourglassCursor hourglass;
     startControlPanel();
     const std::string title = forms::resourceText(IDS_DISPLAY_PROPERTIES);
     bool seen = false;
     for (int poll = 0; poll < kWindowPolls && !seen; ++poll) {
         seen = FindWindowA(nullptr, title.c_str()) != nullptr;
     }
-    ui::Screen::setCursor(savedCursor);
     return seen;
 }

@@ -2,6 +2,7 @@
 #include "reader_test_support.h"
 
 #include "dcl.hpp"
+#include "driver.h"
 #include "package/data_file.h"
 #include "package/package_reader.h"
 #include "ui/message_dialog.h"
@@ -16,13 +17,6 @@ namespace reader_test {
 namespace {
 
 const char* const kSentinelText = "sentinel: must stay untouched";
-
-std::string dialogText(HWND window, int id)
-{
-    char buffer[4096] = {};
-    const int length = GetDlgItemTextA(window, id, buffer, sizeof buffer);
-    return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
-}
 
 struct DialogSearch {
     DWORD process;
@@ -62,6 +56,7 @@ std::string implode(const std::string& data)
     return std::string(stream.begin(), stream.end());
 }
 
+// From the system directly, so the reader's own path lookup is checked against it.
 std::string testProgramDir()
 {
     char buffer[MAX_PATH] = {};
@@ -206,7 +201,7 @@ void DialogAnswerer::run()
                 char caption[256] = {};
                 GetWindowTextA(dialog, caption, sizeof caption);
                 std::lock_guard lock(mutex_);
-                seen_.push_back({caption, dialogText(dialog, ui::kDialogTextId)});
+                seen_.push_back({caption, driver::controlText(dialog, ui::kDialogTextId)});
                 answered.insert(dialog);
             }
             const int button = GetDlgItem(dialog, IDABORT) ? IDABORT : IDOK;
