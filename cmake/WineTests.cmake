@@ -2,9 +2,17 @@
 # (cmake/wine-exec.sh) in the build tree's own Wine prefix, under the Xvfb display that the
 # `wine_session` fixture starts and stops.
 set(WINE_STATE_DIR ${CMAKE_BINARY_DIR}/wine)
+# The shipped i686 build runs in a 32-bit prefix (through qemu-user here), the x86-64 one natively.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(WINE_ARCH win32)
+else()
+  set(WINE_ARCH win64)
+endif()
+# Recorded for wine-exec.sh, which starts a session of its own when a program is run by hand.
+file(WRITE ${WINE_STATE_DIR}/arch "${WINE_ARCH}\n")
 
 add_test(NAME wine_session_start
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-session.sh start ${WINE_STATE_DIR})
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-session.sh start ${WINE_STATE_DIR} ${WINE_ARCH})
 add_test(NAME wine_session_stop
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-session.sh stop ${WINE_STATE_DIR})
 set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session)

@@ -1,5 +1,5 @@
-# The Windows build that runs the tests: the same sources for x86-64, because this machine's
-# kernel runs 64-bit user code only and 32-bit Wine cannot start here.
+# The same Windows sources for x86-64: its unit tests run natively under 64-bit Wine, which is
+# fast; the end-to-end suites run on the shipped i686 build.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(triple x86_64-w64-mingw32)

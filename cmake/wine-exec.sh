@@ -20,8 +20,8 @@ if [ ! -f "$state/display" ]; then
   own_session=1
 fi
 eval "$("$here/scripts/wine-session.sh" env "$state")"
-export WINE_STATE_DIR=$state WINE_TEMPLATE=$state/template
-wine "$program" "$@"
+export WINE_STATE_DIR=$state
+"$WINE" "$program" "$@"
 rc=$?
 [ -n "$own_session" ] && "$here/scripts/wine-session.sh" stop "$state"
 exit $rc

@@ -30,7 +30,7 @@ state=$out/wine
 trap '"$root/scripts/wine-session.sh" stop "$state"' EXIT
 eval "$("$root/scripts/wine-session.sh" env "$state")"
 # Every run starts from the pristine prefix, so the demo shows a first install.
-wineserver -k >/dev/null 2>&1 || true
+"$WINESERVER" -k >/dev/null 2>&1 || true
 rsync -a --delete "$state/template/" "$WINEPREFIX/"
 
 sysdir=$WINEPREFIX/drive_c/windows/system32
@@ -38,7 +38,7 @@ temp=$(ls -d "$WINEPREFIX"/drive_c/users/*/Temp | grep -v /Public/ | head -n 1)
 
 echo "== installing quietly: \"Tide Pool Setup.exe\" /q"
 set +e
-wine "$out/Tide Pool Setup.exe" /q
+"$WINE" "$out/Tide Pool Setup.exe" /q
 code=$?
 set -e
 echo "   exit code: $code (0 is success)"
@@ -49,7 +49,7 @@ ls -l "$sysdir/Tide Pool.scr" | sed "s|$sysdir/|  |"
 echo "== system.ini [boot]:"
 grep -i '^SCRNSAVE.EXE' "$WINEPREFIX/drive_c/windows/system.ini" | sed 's/^/  /'
 echo "== uninstall entry:"
-wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tide Pool' 2>/dev/null \
+"$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tide Pool' 2>/dev/null \
   | tr -d '\r' | grep -v '^$' | sed 's/^/  /'
 
 # The installer opened its readme through the shell; let Notepad draw, keep a picture, close it.
@@ -60,7 +60,7 @@ done
 sleep 1
 xwd -root -display "$DISPLAY" | convert xwd:- "$out/readme-opened.png"
 echo "== screenshot of the opened readme: $out/readme-opened.png"
-wine taskkill /im notepad.exe >/dev/null 2>&1 || true
+"$WINE" taskkill /im notepad.exe >/dev/null 2>&1 || true
 
 echo "== work directories left in TEMP:"
 ls -d "$temp"/ZQF* 2>/dev/null | sed "s|$temp|  %TEMP%|" || echo "  none (removed)"

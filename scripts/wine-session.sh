@@ -2,15 +2,22 @@
 # Starts or stops the Wine session of one build tree: its Xvfb display, its prefix (created once
 # and reused; a pristine template copy is kept beside it for tests that need a clean system) and
 # a persistent wineserver. Everything started here is stopped here, by process id or by prefix.
-#   wine-session.sh start STATE_DIR | stop STATE_DIR | env STATE_DIR
+#   wine-session.sh start STATE_DIR [win64|win32] | stop STATE_DIR | env STATE_DIR
+# A win32 session runs 32-bit Wine (through qemu-user on this machine) in a 32-bit prefix, as on
+# the systems the installer targets; win64 runs the x86-64 builds natively.
 set -euo pipefail
-action=${1:?usage: wine-session.sh start|stop|env STATE_DIR}
+action=${1:?usage: wine-session.sh start|stop|env STATE_DIR [win64|win32]}
 state=$(mkdir -p "${2:?state dir}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # Raise when wine-prefix.sh changes what a new prefix gets, so existing build trees rebuild theirs.
-prefix_version=2
+prefix_version=3
 
-export WINEPREFIX=$state/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=d"
+if [ "$action" = start ] && [ -n "${3:-}" ]; then
+  echo "$3" >"$state/arch"
+fi
+arch=$(cat "$state/arch" 2>/dev/null || echo win64)
+export WINEPREFIX=$state/prefix
+eval "$(bash "$here/wine-env.sh" "$arch")"
 
 start_xvfb() {
   local fifo=$state/displayfd
@@ -31,24 +38,25 @@ case $action in
     fi
     start_xvfb
     export DISPLAY=$(cat "$state/display")
-    if [ "$(cat "$state/template/.prefix-version" 2>/dev/null)" != "$prefix_version" ]; then
+    if [ "$(cat "$state/template/.prefix-version" 2>/dev/null)" != "$prefix_version-$arch" ]; then
       rm -rf "$WINEPREFIX" "$state/template"
       bash "$here/wine-prefix.sh" create "$WINEPREFIX"
-      echo "$prefix_version" >"$WINEPREFIX/.prefix-version"
+      echo "$prefix_version-$arch" >"$WINEPREFIX/.prefix-version"
       rsync -a --delete "$WINEPREFIX/" "$state/template/"
     fi
-    wineserver -p >/dev/null 2>&1
-    wine cmd /c exit >/dev/null 2>&1 || true
+    "$WINESERVER" -p >/dev/null 2>&1
+    "$WINE" cmd /c exit >/dev/null 2>&1 || true
     ;;
   stop)
-    [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 || true
+    [ -d "$WINEPREFIX" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
     if [ -f "$state/xvfb.pid" ]; then
       kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
       rm -f "$state/xvfb.pid" "$state/display"
     fi
     ;;
   env)
-    echo "export WINEPREFIX=$WINEPREFIX WINEARCH=$WINEARCH WINEDEBUG=$WINEDEBUG DISPLAY=$(cat "$state/display" 2>/dev/null)"
+    echo "export WINEPREFIX=$WINEPREFIX DISPLAY=$(cat "$state/display" 2>/dev/null)"
+    bash "$here/wine-env.sh" "$arch"
     ;;
   *) echo "unknown action $action" >&2; exit 2 ;;
 esac
