@@ -1,6 +1,7 @@
 // The installer window: its creation, close handling and the end of the application.
 #include "forms/fInstall.h"
 
+#include "base/install_state.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "ui/application.h"
 #include "winsys/QLX_FileUtils.h"
@@ -86,4 +87,18 @@ void TInstallerForm::endApplication()
 {
     close();
     ui::Application::instance().terminate();
+}
+
+void showStatus(const std::string& text)
+{
+    if (InstallerForm) {
+        InstallerForm->showStatus(text);
+    }
+}
+
+void stepProgress()
+{
+    if (InstallerForm) {
+        InstallerForm->stepProgress();
+    }
 }

@@ -3,8 +3,8 @@
 #include "forms/fPreparingInstallWnd.h"
 
 #include "forms/fInstall.h"
-#include "forms/resource_text.h"
-#include "forms/string_ids.h"
+#include "base/resource_text.h"
+#include "base/string_ids.h"
 #include "ui/application.h"
 #include "ui/screen.h"
 
@@ -21,7 +21,7 @@ TpreparingInstallWnd::TpreparingInstallWnd()
 
 void TpreparingInstallWnd::FormCreate()
 {
-    setStatusText(forms::resourceText(IDS_PREPARING_INSTALLATION));
+    setStatusText(resourceText(IDS_PREPARING_INSTALLATION));
 }
 
 void TpreparingInstallWnd::setStatusText(const std::string& text)

@@ -1,13 +1,13 @@
 // The install sequence: writes the saver into place, makes it the active screen saver, registers
 // its uninstall entry and reports the outcome. Each step runs only while nothing has failed and
 // nobody asked to cancel.
-#include "forms/error_messages.h"
+#include "base/error_messages.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
-#include "forms/install_state.h"
-#include "forms/resource_text.h"
-#include "forms/result_codes.h"
-#include "forms/string_ids.h"
+#include "base/install_state.h"
+#include "base/resource_text.h"
+#include "base/result_codes.h"
+#include "base/string_ids.h"
 #include "package/data_file.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
@@ -90,7 +90,7 @@ int32_t TInstallerForm::runInstallSequence()
     if (!state.cancelRequested) {
         setupFormForInstallationComplete(result);
     } else {
-        showStatus(forms::resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
+        showStatus(resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
         if (result != result::userDeclined) {
             cleanUpFailedInstall(slotName(format::Slot::engine));
         }
@@ -111,7 +111,7 @@ void TInstallerForm::prepareFormForInstallation()
     }
     ui::Application& app = ui::Application::instance();
     app.processMessages();
-    showStatus(forms::resourceText(IDS_INSTALLING_SAVER));
+    showStatus(resourceText(IDS_INSTALLING_SAVER));
     app.processMessages();
 }
 
@@ -147,19 +147,19 @@ void TInstallerForm::setupFormForInstallationComplete(int32_t result)
     progressBar->setPosition(0);
     switch (result) {
     case result::ok:
-        showStatus(forms::resourceText(IDS_INSTALLATION_COMPLETE));
+        showStatus(resourceText(IDS_INSTALLATION_COMPLETE));
         ui::Application::instance().processMessages();
         break;
     case 5:
-        showStatus(forms::resourceText(IDS_ABORTED_PRIVILEGES));
+        showStatus(resourceText(IDS_ABORTED_PRIVILEGES));
         showInstallError(result, std::to_string(result));
         break;
     case result::saverInUse:
-        showStatus(forms::resourceText(IDS_ABORTED_CANNOT_REPLACE));
+        showStatus(resourceText(IDS_ABORTED_CANNOT_REPLACE));
         showInstallError(result, "");
         break;
     default:
-        showStatus(forms::resourceText(IDS_INSTALL_FAILED_ERROR) + std::to_string(result));
+        showStatus(resourceText(IDS_INSTALL_FAILED_ERROR) + std::to_string(result));
         break;
     }
 }

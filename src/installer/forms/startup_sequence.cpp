@@ -1,11 +1,11 @@
 // The installer's start-up: run from the installer window's creation, before it is first shown.
 // Each step runs only while the result so far is 0; the first failure is the one reported. A quiet
 // install runs from here and ends the program; otherwise the window is left waiting for the user.
-#include "forms/error_messages.h"
+#include "base/error_messages.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
-#include "forms/install_state.h"
-#include "forms/result_codes.h"
+#include "base/install_state.h"
+#include "base/result_codes.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
 #include "ui/screen.h"

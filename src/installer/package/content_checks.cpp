@@ -3,7 +3,7 @@
 #include "package/content_checks.h"
 
 #include "destination.h"
-#include "forms/result_codes.h"
+#include "base/result_codes.h"
 #include "name_safety.h"
 #include "package/reader_messages.h"
 

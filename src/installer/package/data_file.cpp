@@ -1,10 +1,10 @@
 // Reading the data file's header and index, expanding all members, closing, and "saver.dat".
 #include "package/data_file.h"
 
-#include "forms/error_messages.h"
-#include "forms/install_state.h"
-#include "forms/resource_text.h"
-#include "forms/result_codes.h"
+#include "base/error_messages.h"
+#include "base/install_state.h"
+#include "base/resource_text.h"
+#include "base/result_codes.h"
 #include "package/content_checks.h"
 #include "package/package_string_ids.h"
 #include "package/reader_messages.h"
@@ -137,7 +137,7 @@ std::int32_t closeDataFile()
 
 std::int32_t expandDataFile()
 {
-    showStatus(forms::resourceText(IDS_EXPANDING_FILES));
+    showStatus(resourceText(IDS_EXPANDING_FILES));
     const InstallPaths& paths = installPaths();
     DataFileState& state = dataFileState();
     bool opened = false;
@@ -174,7 +174,7 @@ std::int32_t expandDataFile()
 
 std::int32_t writeSaverDat()
 {
-    showStatus(forms::resourceText(IDS_WRITING_SAVER_DAT));
+    showStatus(resourceText(IDS_WRITING_SAVER_DAT));
     const std::string path = installPaths().SaverDataDir + "saver.dat";
     try {
         OutputFile file(path);

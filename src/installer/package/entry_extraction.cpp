@@ -2,10 +2,10 @@
 // when installing (extractInstallFiles).
 #include "package/package_reader.h"
 
-#include "forms/error_messages.h"
-#include "forms/install_state.h"
-#include "forms/resource_text.h"
-#include "forms/result_codes.h"
+#include "base/error_messages.h"
+#include "base/install_state.h"
+#include "base/resource_text.h"
+#include "base/result_codes.h"
 #include "package/content_checks.h"
 #include "package/expansion.h"
 #include "package/package_string_ids.h"
@@ -98,7 +98,7 @@ void writeEntry(InputFile& stream, std::size_t slot, bool showProgress, EntryOut
 std::int32_t extractEntry(InputFile& stream, std::size_t slot, bool showProgress)
 {
     if (showProgress)
-        showStatus(forms::resourceText(IDS_WRITING_SAVER_FILES));
+        showStatus(resourceText(IDS_WRITING_SAVER_FILES));
     if (slot >= format::kSlotCount || format::isEmpty(installerPackage().table.entries[slot])) {
         showInstallError(result::emptySlot, "");
         return result::emptySlot;

@@ -1,7 +1,7 @@
 // The readers' use of TCompressor, kept in one place.
 #include "package/expansion.h"
 
-#include "forms/result_codes.h"
+#include "base/result_codes.h"
 #include "package/file_io.h"
 #include "package/pk_stuff.h"
 #include "winsys/install_paths.h"

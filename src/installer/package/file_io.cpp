@@ -1,7 +1,7 @@
 // Byte file access over the Win32 file API.
 #include "package/file_io.h"
 
-#include "forms/result_codes.h"
+#include "base/result_codes.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Writing one member of the open data file into the data directory.
 #include "package/data_file.h"
 
-#include "forms/result_codes.h"
+#include "base/result_codes.h"
 #include "package/content_checks.h"
 #include "package/expansion.h"
 #include "package/reader_messages.h"

@@ -1,8 +1,8 @@
 // The package table at start-up and the optional files the start-up asks for.
 #include "package/package_reader.h"
 
-#include "forms/error_messages.h"
-#include "forms/result_codes.h"
+#include "base/error_messages.h"
+#include "base/result_codes.h"
 #include "package/content_checks.h"
 #include "package/package_offset.h"
 #include "package/reader_messages.h"

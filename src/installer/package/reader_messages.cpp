@@ -1,15 +1,14 @@
 // Builds the readers' own messages from string-table texts.
 #include "package/reader_messages.h"
 
-#include "forms/resource_text.h"
-#include "forms/result_codes.h"
-#include "forms/string_ids.h"
+#include "base/resource_text.h"
+#include "base/result_codes.h"
+#include "base/string_ids.h"
 #include "package/package_string_ids.h"
 #include "ui/message_dialog.h"
 
 #include <windows.h>
 
-using forms::resourceText;
 
 namespace package {
 

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <array>
 
-#include "forms/resource_text.h"
-#include "forms/string_ids.h"
+#include "base/resource_text.h"
+#include "base/string_ids.h"
 
 NamingTexts namingTextsFromTable()
 {
-    return { forms::resourceText(IDS_INSTALL), forms::resourceText(IDS_SCREEN_SAVER) };
+    return { resourceText(IDS_INSTALL), resourceText(IDS_SCREEN_SAVER) };
 }
 
 std::string saverDataDirSuffix()
 {
-    return forms::resourceText(IDS_SAVER_DIR_SUFFIX);
+    return resourceText(IDS_SAVER_DIR_SUFFIX);
 }
 
 std::string withTrailingBackslash(std::string_view dir)

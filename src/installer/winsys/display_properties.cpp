@@ -1,8 +1,8 @@
 // Starting the Display Properties control panel.
 #include "winsys/display_properties.h"
 
-#include "forms/resource_text.h"
-#include "forms/string_ids.h"
+#include "base/resource_text.h"
+#include "base/string_ids.h"
 #include "ui/screen.h"
 
 #include <windows.h>
@@ -57,7 +57,7 @@ bool openDisplayProperties(bool offered)
     }
     const ui::HourglassCursor hourglass;
     startControlPanel();
-    const std::string title = forms::resourceText(IDS_DISPLAY_PROPERTIES);
+    const std::string title = resourceText(IDS_DISPLAY_PROPERTIES);
     bool seen = false;
     for (int poll = 0; poll < kWindowPolls && !seen; ++poll) {
         seen = FindWindowA(nullptr, title.c_str()) != nullptr;

@@ -2,9 +2,9 @@
 #include "winsys/existing_saver.h"
 
 #include "name_safety.h"
-#include "forms/resource_text.h"
-#include "forms/result_codes.h"
-#include "forms/string_ids.h"
+#include "base/resource_text.h"
+#include "base/result_codes.h"
+#include "base/string_ids.h"
 #include "ui/message_dialog.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
@@ -52,7 +52,7 @@ int32_t copyDocument(const SaverDocument& document)
 
 bool closeDisplayProperties()
 {
-    HWND window = FindWindowA(nullptr, forms::resourceText(IDS_DISPLAY_PROPERTIES).c_str());
+    HWND window = FindWindowA(nullptr, resourceText(IDS_DISPLAY_PROPERTIES).c_str());
     if (window == nullptr) {
         window = FindWindowA(nullptr, kDisplayPropertiesTitle);
     }
@@ -97,7 +97,7 @@ int32_t createSaverDataDir(const std::string& dir, const std::string& name)
 
 std::string saverExistsQuestion()
 {
-    return forms::resourceText(IDS_SAVER_EXISTS_QUESTION);
+    return resourceText(IDS_SAVER_EXISTS_QUESTION);
 }
 
 int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool confirm, const std::string& question)

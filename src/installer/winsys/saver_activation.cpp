@@ -2,9 +2,9 @@
 #include "winsys/saver_activation.h"
 
 #include "name_safety.h"
-#include "forms/resource_text.h"
-#include "forms/result_codes.h"
-#include "forms/string_ids.h"
+#include "base/resource_text.h"
+#include "base/result_codes.h"
+#include "base/string_ids.h"
 #include "ui/message_dialog.h"
 #include "ui/win_handle.h"
 #include "winsys/QLX_FileUtils.h"
@@ -100,7 +100,7 @@ int32_t activateSaver(const std::string& engineName)
     }
     const int32_t code = writeActivationSetting(installPaths().SystemDir + engineName);
     if (code == result::settingNotWritten) {
-        std::string text = forms::resourceText(IDS_UNABLE_TO_WRITE);
+        std::string text = resourceText(IDS_UNABLE_TO_WRITE);
         if (const auto at = text.find("%s"); at != std::string::npos) {
             text.replace(at, 2, kProfileFile);
         }

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "activation_support.h"
-#include "forms/result_codes.h"
+#include "base/result_codes.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/existing_saver.h"
 #include "winsys_test_support.h"

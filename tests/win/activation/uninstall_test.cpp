@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "activation_support.h"
-#include "forms/result_codes.h"
+#include "base/result_codes.h"
 #include "winsys/saver_activation.h"
 #include "winsys_test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "forms/error_messages.h"
+#include "base/error_messages.h"
 
 namespace {
 

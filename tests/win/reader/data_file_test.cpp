@@ -2,7 +2,7 @@
 // movie, "saver.dat", the "already in use" case, and refusals of unsafe members.
 #include "reader_fixture.h"
 
-#include "forms/result_codes.h"
+#include "base/result_codes.h"
 #include "package/data_file.h"
 #include "winsys/install_paths.h"
 

@@ -2,8 +2,8 @@
 // files at start-up and the saver's files when installing.
 #include "reader_fixture.h"
 
-#include "forms/install_state.h"
-#include "forms/result_codes.h"
+#include "base/install_state.h"
+#include "base/result_codes.h"
 #include "package/package_reader.h"
 #include "winsys/install_paths.h"
 

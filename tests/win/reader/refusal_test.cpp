@@ -2,7 +2,7 @@
 // its reason, and leaves a sentinel file outside the destinations untouched.
 #include "reader_fixture.h"
 
-#include "forms/result_codes.h"
+#include "base/result_codes.h"
 #include "package/package_reader.h"
 #include "winsys/install_paths.h"
 

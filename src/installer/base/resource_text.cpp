@@ -1,9 +1,7 @@
 // String-table access through LoadString; texts are ANSI bytes as the table stores them.
-#include "forms/resource_text.h"
+#include "base/resource_text.h"
 
 #include <windows.h>
-
-namespace forms {
 
 std::string resourceText(unsigned id)
 {
@@ -13,4 +11,3 @@ std::string resourceText(unsigned id)
     return text;
 }
 
-} // namespace forms

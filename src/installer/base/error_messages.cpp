@@ -1,12 +1,11 @@
 // The two message builders of the installer: built from string-table texts in one place.
-#include "forms/error_messages.h"
+#include "base/error_messages.h"
 
-#include "forms/resource_text.h"
-#include "forms/result_codes.h"
-#include "forms/string_ids.h"
+#include "base/resource_text.h"
+#include "base/result_codes.h"
+#include "base/string_ids.h"
 #include "ui/message_dialog.h"
 
-using forms::resourceText;
 
 namespace {
 

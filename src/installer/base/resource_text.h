@@ -3,9 +3,6 @@
 
 #include <string>
 
-namespace forms {
-
 // The text with this identifier; empty when the table has none.
 std::string resourceText(unsigned id);
 
-} // namespace forms

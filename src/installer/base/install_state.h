@@ -1,5 +1,6 @@
 // The state an install shares between the installer window and the steps it runs, and the two
-// window operations those steps report progress through (both do nothing in quiet mode).
+// window operations those steps report progress through (both do nothing in quiet mode). The
+// window defines the two operations, so the steps below it need not include it.
 #pragma once
 
 #include <string>
