@@ -19,16 +19,17 @@ host: setup
 	cmake -S . -B $(HOST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(HOST) -j $(JOBS)
 
-# Same sources for x86-64: the build whose tests run under Wine here.
+# Same sources for x86-64: the build whose unit tests run natively under 64-bit Wine.
 win: setup host
 	cmake -S . -B $(WIN) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
 	  -DHOST_TOOLS_DIR=$(abspath $(HOST))
 	cmake --build $(WIN) -j $(JOBS)
 
-# The shipped 32-bit build: installer.exe and impborl.dll.
-win32: setup
+# The shipped 32-bit build: installer.exe and impborl.dll, and the end-to-end suites that run them
+# in a 32-bit prefix.
+win32: setup host
 	cmake -S . -B $(WIN32) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=ON -DHOST_TOOLS_DIR=$(abspath $(HOST))
 	cmake --build $(WIN32) -j $(JOBS)
 
 fuzz-build: setup
@@ -40,6 +41,7 @@ test: all fuzz-build
 	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(FUZZB) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN32) --output-on-failure -j $(JOBS)
 
 demo: all
 	bash scripts/demo.sh

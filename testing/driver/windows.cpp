@@ -111,21 +111,25 @@ void closeWindow(HWND window)
 
 namespace {
 
+struct Titled {
+    const std::string* title;
+    std::vector<HWND> windows;
+};
+
+// A named stdcall function: on i686 a lambda converts only to a cdecl function pointer.
+BOOL CALLBACK collectTitled(HWND window, LPARAM param)
+{
+    auto* found = reinterpret_cast<Titled*>(param);
+    if (IsWindowVisible(window) && windowText(window) == *found->title) {
+        found->windows.push_back(window);
+    }
+    return TRUE;
+}
+
 std::vector<HWND> visibleWindowsTitled(const std::string& title)
 {
-    struct Found {
-        const std::string* title;
-        std::vector<HWND> windows;
-    } found{&title, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(param);
-            if (IsWindowVisible(window) && windowText(window) == *f->title) {
-                f->windows.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    Titled found{&title, {}};
+    EnumWindows(collectTitled, reinterpret_cast<LPARAM>(&found));
     return found.windows;
 }
 

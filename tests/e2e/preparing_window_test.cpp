@@ -87,8 +87,13 @@ TEST_F(PreparingWindow, ShowsCentredWithOwnNameAndRemovesWorkDirectoryWhenClosed
     Process process(installer);
     ASSERT_NO_FATAL_FAILURE(expectCentredPreparingWindow(process, "aquarium.exe"));
 
-    auto titles = windowTitles(process.id());
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "Install Screen Saver: Coral Aquarium"), titles.end())
+    // The package is read after the preparing window is shown, so the title may come a little later.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto titles = windowTitles(process.id());
+            return std::find(titles.begin(), titles.end(), "Install Screen Saver: Coral Aquarium") != titles.end();
+        },
+        10s))
         << "the task-bar title follows the installer window's caption once the package is read";
 
     const auto created = added(before, workDirs(temp));
