@@ -1,32 +1,24 @@
 #!/usr/bin/env bash
-# The demo: packs the sample saver "Tide Pool" into an installer, lists and verifies it, then
-# installs it quietly ("/q") under Wine in a virtual display and shows what it left behind: the
-# engine, the data directory, system.ini, the uninstall entry, the exit code and a screenshot of
-# the readme the installer opened. The shipped 32-bit installer is packed and verified too.
+# The demo: packs the sample saver "Tide Pool" into an installer around the shipped 32-bit build,
+# lists and verifies it, then installs it quietly ("/q") under 32-bit Wine (through qemu-user on
+# this machine) in a 32-bit prefix on a virtual display, and shows what it left behind: the engine,
+# the data directory, system.ini, the uninstall entry, the exit code and a screenshot of the readme
+# the installer opened.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/demo
-win=$root/build/win
 win32=$root/build/win32
 sspack=$root/build/host/src/sspack/sspack
 mkdir -p "$out"
 
-echo "== packing the sample saver (x86-64 build, the one this machine's Wine runs)"
-bash "$root/samples/build-sample.sh" "$sspack" "$win/src/installer/installer.exe" \
-  "$win/testing/stand-ins/engine/saver_engine.scr" "$win/src/dcl/dll/impborl.dll" \
+echo "== packing the sample saver with the shipped 32-bit installer and impborl.dll"
+bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.exe" \
+  "$win32/testing/stand-ins/engine/saver_engine.scr" "$win32/src/dcl/dll/impborl.dll" \
   "$out/Tide Pool Setup.exe"
 "$sspack" list "$out/Tide Pool Setup.exe"
 
-if [ -f "$win32/src/installer/installer.exe" ]; then
-  echo "== packing the shipped 32-bit installer (verified only: this kernel runs no 32-bit code)"
-  bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.exe" \
-    "$win/testing/stand-ins/engine/saver_engine.scr" "$win32/src/dcl/dll/impborl.dll" \
-    "$out/Tide Pool Setup (32-bit).exe" >/dev/null
-  echo "   $out/Tide Pool Setup (32-bit).exe: verified"
-fi
-
 state=$out/wine
-"$root/scripts/wine-session.sh" start "$state"
+"$root/scripts/wine-session.sh" start "$state" win32
 trap '"$root/scripts/wine-session.sh" stop "$state"' EXIT
 eval "$("$root/scripts/wine-session.sh" env "$state")"
 # Every run starts from the pristine prefix, so the demo shows a first install.
