@@ -6,6 +6,7 @@
 #include "forms/fPreparingInstallWnd.h"
 #include "base/install_state.h"
 #include "base/result_codes.h"
+#include "flash/QLX_FlashUtils.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
 #include "ui/screen.h"
@@ -30,6 +31,9 @@ bool quietSwitchGiven()
     return false;
 }
 
+// Polls for the player installer's closing prompt before the program ends (about 10 s).
+constexpr int kPromptPollsAtEnd = 1000;
+
 } // namespace
 
 int32_t TInstallerForm::runStartupSteps()
@@ -38,6 +42,7 @@ int32_t TInstallerForm::runStartupSteps()
     ui::Application& app = ui::Application::instance();
     app.processMessages();
     installState() = {};
+    flashState() = {};
     showLicense = false;
     hasReadMe = false;
 
@@ -65,6 +70,9 @@ int32_t TInstallerForm::runStartupSteps()
     if (hasReadMe) {
         result = package::extractReadme();
     }
+    if (result == result::ok) {
+        result = checkFlashPlugIn();
+    }
     if (result == result::ok && !quiet) {
         setCaption(installerCaption(installPaths().SaverName));
         app.setTitle(caption());
@@ -84,6 +92,9 @@ void TInstallerForm::runStartupSequence()
     const int32_t result = runStartupSteps();
     if (result != result::ok) {
         reportStartupFailure(result);
+        if (flashState().restartNeeded) {
+            dismissFlashInstallerPrompt(kPromptPollsAtEnd);
+        }
         // A script running the installer must not see a failed start-up as a success.
         ui::Application::instance().setExitCode(result);
         endApplication();

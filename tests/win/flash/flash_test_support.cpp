@@ -13,10 +13,31 @@ namespace {
 
 const char* const kClassKey = "CLSID\\{D27CDB6E-AE6D-11cf-96B8-444553540000}";
 
+const std::string kServerKey = std::string(kClassKey) + "\\InprocServer32";
+
 void unregister()
 {
-    RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kClassKey) + "\\InprocServer32").c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, kServerKey.c_str());
     RegDeleteKeyA(HKEY_CLASSES_ROOT, kClassKey);
+}
+
+void registerServer(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, kServerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+        static_cast<DWORD>(path.size() + 1));
+    RegCloseKey(key);
+}
+
+std::optional<std::string> registeredServer()
+{
+    char value[MAX_PATH] {};
+    LONG size = sizeof value;
+    if (RegQueryValueA(HKEY_CLASSES_ROOT, kServerKey.c_str(), value, &size) != ERROR_SUCCESS) return std::nullopt;
+    return std::string(value);
 }
 
 } // namespace
@@ -29,21 +50,16 @@ std::string standInPath(const std::string& build)
     return path;
 }
 
-RegisteredPlayer::RegisteredPlayer(const std::string& path)
+RegisteredPlayer::RegisteredPlayer(const std::string& path) : saved_(registeredServer())
 {
     unregister();
-    if (path.empty()) return;
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(kClassKey) + "\\InprocServer32").c_str(), 0, nullptr, 0,
-        KEY_WRITE, nullptr, &key, nullptr);
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-        static_cast<DWORD>(path.size() + 1));
-    RegCloseKey(key);
+    if (!path.empty()) registerServer(path);
 }
 
 RegisteredPlayer::~RegisteredPlayer()
 {
     unregister();
+    if (saved_) registerServer(*saved_);
     // Let COM drop the control file it loaded, so the next test's registration is the one used.
     CoFreeUnusedLibraries();
 }

@@ -6,6 +6,7 @@
 #include "winsys/install_paths.h"
 #include "winsys_test_support.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,17 @@ namespace flash_test {
 // The stand-in control built with this version ("7_0_19", "8_0_22", "unversioned", ...).
 std::string standInPath(const std::string& build);
 
-// Registers a control file as the player's in-process server; removes the registration after.
-// With an empty path nothing is registered (and any registration is removed for the test).
+// Registers a control file as the player's in-process server for the test (with an empty path,
+// none), then puts back the prefix's own registration.
 class RegisteredPlayer {
 public:
     explicit RegisteredPlayer(const std::string& path);
     ~RegisteredPlayer();
     RegisteredPlayer(const RegisteredPlayer&) = delete;
     RegisteredPlayer& operator=(const RegisteredPlayer&) = delete;
+
+private:
+    std::optional<std::string> saved_;
 };
 
 // The calls the stand-in control received while this lives (FLASH_STAND_IN_LOG points here).
