@@ -430,3 +430,203 @@ TEST_F(InstallerWindow, NoQuestionWhenTheControlPanelIsNotOffered)
 }
 
 } // namespace
+
+namespace {
+
+const std::string kAborted = "Installation Aborted. Cleaning up files...";
+const std::string kErrorCaption = ui::dialogCaption(ui::DialogKind::error);
+const std::string kConfirmCaption = ui::dialogCaption(ui::DialogKind::confirmation);
+
+// Cancel during the install stops it between entries, removes what it wrote and, the step it
+// interrupted having succeeded, ends the program without a question.
+TEST_F(InstallerWindow, CancelDuringTheInstallRemovesWhatItWrote)
+{
+    Process process(installer);
+    HWND window = waitForInstallerWindow(process);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+    bool cancelled = false;
+    const InstallWatch watch = watchInstall(process, window, {kConfirmCaption}, [&](const std::string& text) {
+        if (!cancelled && text == "Writing screen saver files...") {
+            cancelled = clickOnce(window, ids::kCancelButtonId);
+        }
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(watch.question, nullptr) << "a cancelled install asks nothing";
+    EXPECT_NE(std::find(watch.statuses.begin(), watch.statuses.end(), kAborted), watch.statuses.end())
+        << ::testing::PrintToString(watch.statuses);
+    EXPECT_EQ(std::find(watch.statuses.begin(), watch.statuses.end(), kComplete), watch.statuses.end());
+    EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
+    expectNothingInstalled();
+    expectWorkDirectoryRemoved();
+}
+
+// An installed copy is only replaced once the user agrees: Cancel keeps it and the window ready for
+// another try, which asks again; OK replaces it.
+TEST_F(InstallerWindow, OverwriteQuestionKeepsOrReplacesTheInstalledCopy)
+{
+    winsys_test::writeFile(engine, "old");
+    Process process(installer);
+    HWND window = waitForInstallerWindow(process);
+    ASSERT_NE(window, nullptr);
+
+    ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+    InstallWatch watch = watchInstall(process, window, {kConfirmCaption});
+    ASSERT_NE(watch.question, nullptr);
+    EXPECT_EQ(controlText(watch.question, ui::kDialogTextId), "Coral Aquarium screen saver already exists. Overwrite?");
+    EXPECT_EQ(controlText(watch.question, IDOK), "OK");
+    EXPECT_EQ(controlText(watch.question, IDCANCEL), "Cancel");
+    ASSERT_TRUE(pressButton(watch.question, IDCANCEL));
+    ASSERT_TRUE(waitUntil([&] { return enabled(window, ids::kInstallButtonId); }, 10s)) << "Install stays disabled";
+    EXPECT_EQ(status(window), "");
+    EXPECT_TRUE(enabled(window, ids::kCancelButtonId));
+    EXPECT_EQ(readFile(engine), (std::vector<char>{'o', 'l', 'd'})) << "declining must keep the installed copy";
+    EXPECT_FALSE(uninstallEntryExists());
+
+    ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+    watch = watchInstall(process, window, {kConfirmCaption});
+    ASSERT_NE(watch.question, nullptr) << "the second try asks again";
+    EXPECT_EQ(controlText(watch.question, ui::kDialogTextId), "Coral Aquarium screen saver already exists. Overwrite?");
+    HWND overwrite = watch.question;
+    ASSERT_TRUE(pressButton(overwrite, IDOK));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(overwrite); }, 10s));
+    watch = watchInstall(process, window, {kConfirmCaption});
+    ASSERT_NE(watch.question, nullptr);
+    EXPECT_EQ(controlText(watch.question, ui::kDialogTextId), kControlPanelQuestion);
+    ASSERT_TRUE(pressButton(watch.question, IDNO));
+    EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
+    expectInstalled();
+    expectWorkDirectoryRemoved();
+}
+
+// A failed install shows its status (and, for 5 and -38, an error dialog), removes what it wrote
+// and stays open with Install disabled until the user cancels.
+TEST_F(InstallerWindow, FailedInstallShowsItsStatusAndWaitsForCancel)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> prepare; // gives the installer to run
+        std::vector<std::string> dialogs;     // captions answered in order; the last one's text checked
+        std::string lastError;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"engine in use (-38)",
+         [&] {
+             winsys_test::writeFile(engine, "old");
+             return installer;
+         },
+         {kConfirmCaption, kErrorCaption},
+         "Installation Error: Screen saver cannot be replaced.\r\n\r\nPlease close the screen saver control panel "
+         "and try again. If the install fails again, you may have insufficient privileges to install screen savers. "
+         "Please contact your system administrator for assistance.",
+         "Installation Aborted: Screen saver cannot be replaced."},
+        {"engine's place taken by a directory (5, access denied)",
+         [&] {
+             CreateDirectoryA(engine.c_str(), nullptr);
+             // Stored rather than compressed, so the file layer itself meets the refusal.
+             return patched("stored-engine.exe", [](format::PackageTable& table) {
+                 table.entries[format::index(format::Slot::engine)].compressed = 0;
+             });
+         },
+         {kErrorCaption, kErrorCaption},
+         "Installation Error: 5\r\n\r\nInsufficient user account privileges.\r\n\r\nThe current user account has "
+         "insufficient privileges to install screen savers. Please contact your system administrator for help in "
+         "performing this installation.",
+         "Installation Aborted: Insufficient user account privileges."},
+        {"engine expands short (-13)",
+         [&] {
+             return patched("short-engine.exe", [](format::PackageTable& table) {
+                 table.entries[format::index(format::Slot::engine)].expandedSize += 10;
+             });
+         },
+         {},
+         "",
+         "Install failed. Error: -13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program = c.prepare();
+        std::optional<winsys_test::LockedFile> lock;
+        if (fileExists(engine)) {
+            lock.emplace(engine);
+        }
+        Process process(program);
+        HWND window = waitForInstallerWindow(process);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+        for (const std::string& caption : c.dialogs) {
+            HWND dialog = waitForWindow(process.id(), caption, 60s);
+            ASSERT_NE(dialog, nullptr) << "no " << caption << " dialog";
+            if (&caption == &c.dialogs.back()) {
+                EXPECT_EQ(controlText(dialog, ui::kDialogTextId), c.lastError);
+            }
+            ASSERT_TRUE(pressButton(dialog, caption == kErrorCaption ? IDABORT : IDOK));
+            ASSERT_TRUE(waitUntil([&] { return !IsWindow(dialog); }, 10s));
+        }
+        ASSERT_TRUE(waitUntil([&] { return status(window) == c.status; }, 60s)) << status(window);
+        EXPECT_FALSE(enabled(window, ids::kInstallButtonId));
+        EXPECT_TRUE(shown(window, ids::kCancelButtonId));
+        ASSERT_TRUE(clickOnce(window, ids::kCancelButtonId)) << "Cancel is not usable after the failure";
+        EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
+        EXPECT_FALSE(directoryExists(dataDir));
+        EXPECT_FALSE(uninstallEntryExists());
+        expectWorkDirectoryRemoved();
+        lock.reset();
+        removeInstalledSaver();
+    }
+}
+
+struct MenuSearch {
+    DWORD processId;
+    bool found;
+};
+
+// A named stdcall function: on i686 a lambda converts only to a cdecl function pointer.
+BOOL CALLBACK matchPopupMenu(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<MenuSearch*>(param);
+    char cls[32] = {};
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    GetClassNameA(window, cls, sizeof cls);
+    if (owner == search->processId && IsWindowVisible(window) && std::string(cls) == "#32768") {
+        search->found = true;
+    }
+    return TRUE;
+}
+
+// A visible menu window (the system's popup menu class) of the process.
+bool popupMenuShown(DWORD processId)
+{
+    MenuSearch search{processId, false};
+    EnumWindows(matchPopupMenu, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A right click on the licence text opens no menu; the same menu asked for directly does open,
+// so the check would see one.
+TEST_F(InstallerWindow, RightClickHasNoEffect)
+{
+    Process process(withLicence());
+    HWND window = waitForInstallerWindow(process);
+    ASSERT_NE(window, nullptr);
+    HWND box = findControl(window, ids::kLicenseBoxId);
+    ASSERT_NE(box, nullptr);
+    PostMessageA(box, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    PostMessageA(box, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_FALSE(waitUntil([&] { return popupMenuShown(process.id()); }, 1500ms)) << "a right click opened a menu";
+
+    RECT rc = windowRect(box);
+    PostMessageA(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(rc.left + 20, rc.top + 20));
+    EXPECT_TRUE(waitUntil([&] { return popupMenuShown(process.id()); }, 10s)) << "the check cannot see a menu";
+    // Escape ends the menu; then the window closes as usual.
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    waitUntil([&] { return !popupMenuShown(process.id()); }, 5s);
+    closeWindow(window);
+    EXPECT_EQ(process.waitForExit(20s), std::optional<DWORD>(0));
+    expectWorkDirectoryRemoved();
+}
+
+} // namespace

@@ -75,12 +75,7 @@ void TInstallerForm::askOpenControlPanel()
 
 void TInstallerForm::askRestart()
 {
-    ui::Application& app = ui::Application::instance();
-    app.bringToFront();
-    const std::string text = resourceText(IDS_RESTART_QUESTION);
-    const std::string caption = resourceText(IDS_INSTALLATION_SUCCESSFUL);
+    ui::Application::instance().bringToFront();
     // Its callers close the window after the answer, whether or not the restart was accepted.
-    if (MessageBoxA(handle(), text.c_str(), caption.c_str(), MB_YESNO) == IDYES) {
-        btnExitWindowsClick();
-    }
+    askToRestartWindows(handle());
 }

@@ -1,6 +1,8 @@
 // The restart request and the privilege it needs on the NT family.
 #include "winsys/windows_restart.h"
 
+#include "base/resource_text.h"
+#include "base/string_ids.h"
 #include "ui/win_handle.h"
 #include "winsys/QLX_RegistryUtils.h"
 
@@ -38,4 +40,15 @@ bool btnExitWindowsClick()
         return ExitWindowsEx(EWX_REBOOT, 0) != FALSE;
     }
     return WinExit(EWX_REBOOT);
+}
+
+bool askToRestartWindows(HWND owner)
+{
+    const std::string text = resourceText(IDS_RESTART_QUESTION);
+    const std::string caption = resourceText(IDS_INSTALLATION_SUCCESSFUL);
+    if (MessageBoxA(owner, text.c_str(), caption.c_str(), MB_YESNO) != IDYES) {
+        return false;
+    }
+    btnExitWindowsClick();
+    return true;
 }

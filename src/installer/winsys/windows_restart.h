@@ -1,4 +1,4 @@
-// Asking Windows to restart once an install needs it: on the NT family with the shutdown privilege
+// Asking Windows to restart once an install needs it (after the user agreed): on the NT family with the shutdown privilege
 // switched on for the request and off again after it.
 #pragma once
 
@@ -14,3 +14,7 @@ bool WinExit(UINT flags);
 
 // Asks Windows to restart; the Windows 95 family needs no privilege. True when it was accepted.
 bool btnExitWindowsClick();
+
+// The restart question in a standard message box (Yes and No, no icon) owned by owner; on Yes
+// asks Windows to restart. True when the user answered Yes, whether or not Windows accepted.
+bool askToRestartWindows(HWND owner);
