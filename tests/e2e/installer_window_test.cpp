@@ -630,3 +630,98 @@ TEST_F(InstallerWindow, RightClickHasNoEffect)
 }
 
 } // namespace
+
+namespace {
+
+// The colour on the screen at a point of a control (the window stays on top, so it is its own).
+COLORREF screenColour(HWND control, int x, int y)
+{
+    POINT point{x, y};
+    ClientToScreen(control, &point);
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+bool similar(COLORREF a, COLORREF b)
+{
+    auto close = [](int x, int y) { return std::abs(x - y) <= 8; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
+}
+
+std::string hex(COLORREF colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+// Picture modes show the package's one-colour picture stretched over the whole picture area; a
+// movie mode, or a mode without a splash, leaves the splash area white.
+TEST_F(InstallerWindow, SplashAreaShowsThePictureOfItsMode)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> program;
+        int area; // the control whose surface is looked at
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"JPEG (mode 8)", [&] { return installer; }, ids::kPictureId, RGB(70, 130, 180)},
+        {"bitmap (mode 1)", [&] { return fullPath(AQUARIUM_BMP_EXE); }, ids::kPictureId, RGB(46, 139, 87)},
+        {"movie (mode 2)",
+         [&] { return patched("movie.exe", [](format::PackageTable& table) { table.header.mode = 2; }); },
+         ids::kMoviePanelId, RGB(255, 255, 255)},
+        {"no splash (mode 0)",
+         [&] { return patched("mode0.exe", [](format::PackageTable& table) { table.header.mode = 0; }); },
+         ids::kMoviePanelId, RGB(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Process process(c.program());
+        HWND window = waitForInstallerWindow(process);
+        ASSERT_NE(window, nullptr);
+        HWND area = findControl(window, c.area);
+        ASSERT_TRUE(area && IsWindowVisible(area));
+        RECT rc{};
+        GetClientRect(area, &rc);
+        // Centre and far corners: a picture drawn at its own 96 x 48 would leave the far corner bare.
+        for (const POINT point : {POINT{rc.right / 2, rc.bottom / 2}, POINT{2, 2}, POINT{rc.right - 3, rc.bottom - 3}}) {
+            COLORREF seen = 0;
+            EXPECT_TRUE(waitUntil([&] { return similar(seen = screenColour(area, point.x, point.y), c.colour); }, 5s))
+                << "at " << point.x << "," << point.y << ": " << hex(seen) << " instead of " << hex(c.colour);
+        }
+        closeWindow(window);
+        EXPECT_EQ(process.waitForExit(20s), std::optional<DWORD>(0));
+    }
+    expectWorkDirectoryRemoved();
+}
+
+// A picture that cannot be loaded (a JPEG where the mode asks for a bitmap) is reported, leaves the
+// picture area empty, and the install still works.
+TEST_F(InstallerWindow, UnloadablePictureIsReportedAndTheInstallStillWorks)
+{
+    Process process(patched("bad-picture.exe", [](format::PackageTable& table) { table.header.mode = 1; }));
+    HWND report = waitForWindow(process.id(), kErrorCaption, 30s);
+    ASSERT_NE(report, nullptr) << "no report of the picture";
+    EXPECT_EQ(controlText(report, ui::kDialogTextId), "CorruptFile: ");
+    EXPECT_EQ(controlText(report, IDABORT), "&Abort");
+    ASSERT_TRUE(pressButton(report, IDABORT));
+
+    HWND window = waitForInstallerWindow(process);
+    ASSERT_NE(window, nullptr);
+    HWND picture = findControl(window, ids::kPictureId);
+    ASSERT_TRUE(picture && IsWindowVisible(picture));
+    EXPECT_TRUE(waitUntil([&] { return similar(screenColour(picture, 175, 75), GetSysColor(COLOR_BTNFACE)); }, 5s))
+        << hex(screenColour(picture, 175, 75));
+    ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+    const InstallWatch watch = watchInstall(process, window, {kConfirmCaption});
+    ASSERT_NE(watch.question, nullptr);
+    ASSERT_TRUE(pressButton(watch.question, IDNO));
+    EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
+    expectInstalled();
+    expectWorkDirectoryRemoved();
+}
+
+} // namespace

@@ -120,7 +120,8 @@ Image::Image(HWND parent, int id, int left, int top, int width, int height)
         return RegisterClassA(&wc) != 0;
     }();
     (void)registered;
-    create(parent, kImageClass, WS_VISIBLE, 0, id, left, top, width, height);
+    // Clipped by siblings: the movie area lies over the picture in the same place.
+    create(parent, kImageClass, WS_VISIBLE | WS_CLIPSIBLINGS, 0, id, left, top, width, height);
 }
 
 bool Image::loadFromFile(const std::string& path)
