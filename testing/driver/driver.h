@@ -37,17 +37,27 @@ private:
 
 // A visible top-level window of the process with exactly this title, waiting up to timeout.
 HWND waitForWindow(DWORD processId, const std::string& title, Duration timeout = 20s);
+// The same, among windows with that title the one holding a control with this id (a program's
+// task-bar window may carry the same title as its main window).
+HWND waitForWindowWithControl(DWORD processId, const std::string& title, int controlId, Duration timeout = 20s);
 // Visible top-level windows of the process, by title.
 std::vector<std::string> windowTitles(DWORD processId);
 bool windowExists(HWND window);
 
 std::string windowText(HWND window);
-// The text of the child control with this id; empty when there is none.
+// The control with this id among the window's children and their children; nullptr when none.
+HWND findControl(HWND window, int id);
+// The text of the control with this id (found as findControl does); empty when there is none.
 std::string controlText(HWND parent, int id);
+// A control's rectangle in the client coordinates of its parent.
+RECT controlRect(HWND control);
 
 // Presses the button with this id once the window is visible and enabled; presses again while the
 // window still exists and the press changed nothing (a press sent too early is lost under Wine).
 bool pressButton(HWND window, int buttonId, Duration timeout = 10s);
+// Presses the button with this id once, as a click would: for buttons whose press changes nothing
+// that can be seen at once (a second press would be a second click).
+bool clickOnce(HWND window, int buttonId);
 // Asks the window to close as its close box does.
 void closeWindow(HWND window);
 // Closes every visible top-level window with exactly this title, of any process (windows the

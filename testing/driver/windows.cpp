@@ -41,10 +41,44 @@ std::string windowText(HWND window)
     return std::string(buffer, length);
 }
 
+namespace {
+
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK matchControl(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<ControlSearch*>(param);
+    if (GetDlgCtrlID(window) == search->id) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HWND findControl(HWND window, int id)
+{
+    // EnumChildWindows visits the children's children too.
+    ControlSearch search{id, nullptr};
+    EnumChildWindows(window, matchControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string controlText(HWND parent, int id)
 {
-    HWND control = GetDlgItem(parent, id);
+    HWND control = findControl(parent, id);
     return control ? windowText(control) : std::string{};
+}
+
+RECT controlRect(HWND control)
+{
+    RECT rc = windowRect(control);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
 }
 
 std::vector<std::string> windowTitles(DWORD processId)
@@ -58,11 +92,16 @@ std::vector<std::string> windowTitles(DWORD processId)
 
 HWND waitForWindow(DWORD processId, const std::string& title, Duration timeout)
 {
+    return waitForWindowWithControl(processId, title, 0, timeout);
+}
+
+HWND waitForWindowWithControl(DWORD processId, const std::string& title, int controlId, Duration timeout)
+{
     HWND result = nullptr;
     waitUntil(
         [&] {
             for (HWND window : visibleTopLevelWindows(processId)) {
-                if (windowText(window) == title) {
+                if (windowText(window) == title && (controlId == 0 || findControl(window, controlId))) {
                     result = window;
                     return true;
                 }
@@ -87,11 +126,11 @@ RECT windowRect(HWND window)
 
 bool pressButton(HWND window, int buttonId, Duration timeout)
 {
-    if (!waitUntil([&] { return IsWindowVisible(window) && IsWindowEnabled(window) && GetDlgItem(window, buttonId); },
+    if (!waitUntil([&] { return IsWindowVisible(window) && IsWindowEnabled(window) && findControl(window, buttonId); },
                    timeout)) {
         return false;
     }
-    HWND button = GetDlgItem(window, buttonId);
+    HWND button = findControl(window, buttonId);
     return waitUntil(
         [&] {
             if (!IsWindow(window) || !IsWindow(button)) {
@@ -99,9 +138,19 @@ bool pressButton(HWND window, int buttonId, Duration timeout)
             }
             PostMessageA(window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
             Sleep(200);
-            return !IsWindow(button) || !IsWindowVisible(button) || !IsWindowEnabled(window);
+            return !IsWindow(button) || !IsWindowVisible(button) || !IsWindowEnabled(window) ||
+                   !IsWindowEnabled(button);
         },
         timeout);
+}
+
+bool clickOnce(HWND window, int buttonId)
+{
+    HWND button = findControl(window, buttonId);
+    if (!button || !IsWindowVisible(button) || !IsWindowEnabled(button)) {
+        return false;
+    }
+    return PostMessageA(window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(button)) != 0;
 }
 
 void closeWindow(HWND window)

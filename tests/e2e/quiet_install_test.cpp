@@ -2,8 +2,9 @@
 // against the files, system.ini, the registry, the dialogs and the exit code.
 #include "control_panel.h"
 #include "driver.h"
+#include "forms/installer_window_ids.h"
 #include "package_format.h"
-#include "package_offset_marker.h"
+#include "patched_installer.h"
 #include "winsys_test_support.h"
 #include "ui/message_dialog.h"
 
@@ -115,21 +116,8 @@ protected:
     std::string patchedInstaller(const std::string& name, const std::function<void(format::PackageTable&)>& edit,
                                  std::size_t keepBytes = 0)
     {
-        std::vector<char> bytes = readFile(installer);
-        std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        std::uint32_t offset = format::readPackageOffset(view).value_or(0);
-        EXPECT_GT(offset, 0u);
-        auto* block = reinterpret_cast<std::uint8_t*>(bytes.data()) + offset;
-        format::PackageTable table = format::decodeTable(std::span<const std::uint8_t, format::kTableBlockSize>(
-            block, format::kTableBlockSize));
-        edit(table);
-        auto encoded = format::encodeTable(table);
-        std::copy(encoded.begin(), encoded.end(), block);
-        if (keepBytes > 0) {
-            bytes.resize(offset + keepBytes);
-        }
         std::string path = temp + "\\" + name;
-        winsys_test::writeFile(path, std::string(bytes.begin(), bytes.end()));
+        EXPECT_TRUE(e2e::writePatchedInstaller(installer, path, edit, keepBytes));
         scratch.push_back(path);
         return path;
     }
@@ -298,7 +286,7 @@ TEST_F(QuietInstall, NameLeavingItsDirectoryIsRefusedAndNothingIsWrittenOutside)
 }
 
 // Only "/q" as a whole argument, in either case, makes the install quiet; anything else leaves the
-// windowed start, which waits in its preparing window without installing.
+// windowed start, which waits in the installer window without installing.
 TEST_F(QuietInstall, QuietSwitchIsTheWholeArgumentInAnyCase)
 {
     {
@@ -313,10 +301,11 @@ TEST_F(QuietInstall, QuietSwitchIsTheWholeArgumentInAnyCase)
     for (const char* argument : {"-q", "/quiet", "/q1", "q"}) {
         SCOPED_TRACE(argument);
         Process process(installer, argument);
-        HWND preparing = waitForWindow(process.id(), "aquarium.exe");
-        ASSERT_NE(preparing, nullptr) << "the windowed start did not show its preparing window";
+        HWND window = waitForWindowWithControl(process.id(), "Install Screen Saver: Coral Aquarium",
+                                               installer_window::kInstallButtonId);
+        ASSERT_NE(window, nullptr) << "the windowed start did not show the installer window";
         EXPECT_FALSE(fileExists(engine)) << argument << " installed as if quiet";
-        closeWindow(preparing);
+        closeWindow(window);
         EXPECT_EQ(process.waitForExit(20s), std::optional<DWORD>(0));
     }
     expectWorkDirectoryRemoved();

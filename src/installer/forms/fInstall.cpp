@@ -1,14 +1,38 @@
-// The installer window: its creation, close handling and the end of the application.
+// The installer window: its controls, close handling, resizing and the window operations the
+// sequences use (status line, progress step, pause).
 #include "forms/fInstall.h"
 
 #include "base/install_state.h"
+#include "base/resource_text.h"
+#include "base/string_ids.h"
 #include "forms/fPreparingInstallWnd.h"
+#include "forms/installer_window_ids.h"
 #include "package/data_file.h"
 #include "ui/application.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
 
+#include <algorithm>
+
 TInstallerForm* InstallerForm = nullptr;
+
+namespace {
+
+namespace ids = installer_window;
+
+// Designed geometry of the splash area, the licence text box and the button band.
+constexpr int kContentTop = -1;
+constexpr int kContentHeight = 152;
+constexpr int kButtonPanelHeight = 63;
+
+// A right-button press anywhere in the application does nothing: no context menu opens, not even
+// the licence box's own. The release goes too, since the box opens its menu on the release.
+bool swallowRightClick(MSG& msg)
+{
+    return msg.message == WM_RBUTTONDOWN || msg.message == WM_RBUTTONUP || msg.message == WM_RBUTTONDBLCLK;
+}
+
+} // namespace
 
 TInstallerForm::TInstallerForm()
 {
@@ -16,12 +40,39 @@ TInstallerForm::TInstallerForm()
     createWindow(0, 0, kDesignWidth, kDesignHeight, false);
     setBounds(0, 0, kDesignWidth, kDesignHeight);
     setStayOnTop(true);
-    // The status line and progress bar sit in the bottom band of the window.
-    constexpr int buttonPanelTop = 303;
-    labCopying = std::make_unique<ui::Label>(handle(), kStatusLabelId, 2, buttonPanelTop + 3, 360, 13,
-                                             ui::Alignment::left, false);
-    progressBar = std::make_unique<ui::ProgressBar>(handle(), kProgressBarId, 1, buttonPanelTop + 20, 347, 11);
+    createControls();
+    ui::Application::instance().setMessageFilter(swallowRightClick);
     FormCreate();
+}
+
+void TInstallerForm::createControls()
+{
+    const HWND form = handle();
+    contentPanel = std::make_unique<ui::Panel>(form, ids::kContentPanelId, 0, kContentTop, kDesignWidth,
+                                               kContentHeight, ui::Bevel::lowered, GetSysColor(COLOR_BTNFACE));
+    bmpPanel = std::make_unique<ui::Image>(contentPanel->handle(), ids::kPictureId, 1, 1, 350, 150);
+    // The movie area is white and lies over the picture until a picture mode brings that forward.
+    moviePanel1 = std::make_unique<ui::Panel>(contentPanel->handle(), ids::kMoviePanelId, 1, 1, kDesignWidth - 2,
+                                              kContentHeight - 2, ui::Bevel::none, RGB(255, 255, 255));
+    moviePanel1->bringToFront();
+
+    buttonPanel = std::make_unique<ui::Panel>(form, ids::kButtonPanelId, 0, 303, 350, kButtonPanelHeight,
+                                              ui::Bevel::none, GetSysColor(COLOR_BTNFACE));
+    const HWND band = buttonPanel->handle();
+    labCopying = std::make_unique<ui::Label>(band, ids::kStatusLabelId, 2, 3, 360, 13, ui::Alignment::left, false);
+    progressBar = std::make_unique<ui::ProgressBar>(band, ids::kProgressBarId, 1, 20, 347, 11);
+    installBtn = std::make_unique<ui::Button>(band, ids::kInstallButtonId, 182, 36, 80, 25);
+    doneBtn = std::make_unique<ui::Button>(band, ids::kDoneButtonId, 268, 36, 80, 25, false);
+    cancelBtn = std::make_unique<ui::Button>(band, ids::kCancelButtonId, 268, 36, 80, 25);
+    buttonPanel->anchorRight(*progressBar, true);
+    for (ui::Button* button : {installBtn.get(), doneBtn.get(), cancelBtn.get()}) {
+        buttonPanel->anchorRight(*button, false);
+    }
+    installBtn->setOnClick([this] { installBtnClick(); });
+    doneBtn->setOnClick([this] { doneBtnClick(); });
+    cancelBtn->setOnClick([this] { cancelBtnClick(); });
+
+    licenseScrollBox = std::make_unique<ui::Memo>(form, ids::kLicenseBoxId, 0, 166, 350, 105);
 }
 
 void TInstallerForm::FormCreate()
@@ -40,9 +91,48 @@ void TInstallerForm::onShow()
     preparingInstallWnd->hide();
 }
 
+void TInstallerForm::onResize()
+{
+    if (!buttonPanel) {
+        return; // sized while its controls are still being made
+    }
+    const int width = clientWidth();
+    const int height = clientHeight();
+    RECT content = contentPanel->bounds();
+    const int contentHeight = content.bottom - content.top;
+    contentPanel->setBounds(content.left, content.top, width, contentHeight);
+    moviePanel1->setBounds(1, 1, width - 2, contentHeight - 2);
+    const int buttonTop = height - kButtonPanelHeight;
+    buttonPanel->setBounds(0, buttonTop, width, kButtonPanelHeight);
+    licenseScrollBox->setBounds(0, content.bottom + 2, width,
+                                std::max<int>(buttonTop - content.bottom - 6, kLicenseBoxMinHeight));
+}
+
+int TInstallerForm::frameHeight() const
+{
+    return height() - clientHeight();
+}
+
+void TInstallerForm::layoutWindow()
+{
+    setWidth(kLayoutWidth);
+    fitWindowHeight();
+}
+
+void TInstallerForm::fitWindowHeight()
+{
+    int height = frameHeight() + kContentTop + kContentHeight + kButtonPanelHeight;
+    if (showLicense) {
+        RECT box = licenseScrollBox->bounds();
+        licenseScrollBox->setBounds(box.left, box.top, box.right - box.left, kLicenseBoxMinHeight);
+        height += kLicenseBoxMinHeight + 4;
+    }
+    setHeight(height);
+}
+
 bool TInstallerForm::canClose()
 {
-    return true;
+    return !installState().installing;
 }
 
 void TInstallerForm::onClose()
@@ -84,6 +174,26 @@ void TInstallerForm::pauseBriefly()
         app.handleMessage();
     }
     app.bringToFront();
+}
+
+void TInstallerForm::doneBtnClick()
+{
+    endApplication();
+}
+
+void TInstallerForm::cancelBtnClick()
+{
+    if (!installState().installing) {
+        endApplication();
+        return;
+    }
+    // The install notices the request before its next step or entry.
+    installState().cancelRequested = true;
+    showStatus(resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
+    progressBar->setPosition(0);
+    ui::Application::instance().processMessages();
+    pauseBriefly();
+    pauseBriefly();
 }
 
 void TInstallerForm::endApplication()

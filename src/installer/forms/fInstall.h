@@ -1,8 +1,11 @@
-// The installer window. Creating it runs the start-up sequence before it is first shown.
+// The installer window: splash area, optional licence text, status line, progress bar and the
+// Install, Cancel and Close buttons. Creating it runs the start-up sequence before it is shown.
 #pragma once
 
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/image.h"
+#include "ui/panel.h"
 #include "ui/timer.h"
 
 #include <cstdint>
@@ -13,6 +16,10 @@ class TInstallerForm : public ui::Form {
 public:
     static constexpr int kDesignWidth = 369;
     static constexpr int kDesignHeight = 397;
+    static constexpr int kLayoutWidth = 359;
+    static constexpr int kLicenseBoxMinHeight = 103;
+    static constexpr int kLicenseMinWidth = 359;
+    static constexpr int kLicenseMinHeight = 340;
     static constexpr std::uint8_t kQuietMode = 4;
 
     TInstallerForm();
@@ -21,9 +28,9 @@ public:
     std::uint8_t installMode = 0;
     bool showLicense = false;
     bool hasReadMe = false;
-
-    static constexpr int kStatusLabelId = 1101;
-    static constexpr int kProgressBarId = 1102;
+    // Set once an update of a shared component needs Windows restarted; asks the restart question
+    // in place of the control panel question.
+    bool restartNeeded = false;
 
     // True from the window's creation until its start-up sequence has ended.
     bool startingUp() const { return startingUp_; }
@@ -31,19 +38,31 @@ public:
     // Status line and progress bar; both do nothing in quiet mode.
     void showStatus(const std::string& text);
     void stepProgress();
-    // Waits about 100 ms while handling window messages, so the window stays alive.
+    // Waits about 100 ms while handling window messages, so the window repaints and its buttons
+    // work; then brings the application to the front.
     void pauseBriefly();
 
 protected:
     bool canClose() override;
     void onClose() override;
     void onShow() override;
+    void onResize() override;
 
 private:
+    void createControls();
     void FormCreate();
     void runStartupSequence();
     // The start-up's steps under the hourglass, the quiet install included; the first failure.
     int32_t runStartupSteps();
+    int32_t layoutControls();
+    void showSplash();
+    void layoutWindow();
+    void fitWindowHeight();
+    int frameHeight() const;
+
+    void installBtnClick();
+    void cancelBtnClick();
+    void doneBtnClick();
 
     // The install sequence and its front ends.
     int32_t runInstallSequence();
@@ -52,10 +71,20 @@ private:
     void resetFormAfterAbort();
     void openReadMe();
     void setupFormForInstallationComplete(int32_t result);
+    void askOpenControlPanel();
+    void askRestart();
     void endApplication();
 
+    std::unique_ptr<ui::Panel> contentPanel;
+    std::unique_ptr<ui::Image> bmpPanel;
+    std::unique_ptr<ui::Panel> moviePanel1;
+    std::unique_ptr<ui::Memo> licenseScrollBox;
+    std::unique_ptr<ui::Panel> buttonPanel;
     std::unique_ptr<ui::Label> labCopying;
     std::unique_ptr<ui::ProgressBar> progressBar;
+    std::unique_ptr<ui::Button> installBtn;
+    std::unique_ptr<ui::Button> doneBtn;
+    std::unique_ptr<ui::Button> cancelBtn;
     bool startingUp_ = true;
     ui::Timer pauseTimer{100, [this] { pauseTimer.setEnabled(false); }};
 };

@@ -1,7 +1,6 @@
 // The install sequence: writes the saver into place, makes it the active screen saver, registers
 // its uninstall entry and reports the outcome. Each step runs only while nothing has failed and
 // nobody asked to cancel.
-#include "base/error_messages.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "base/install_state.h"
@@ -29,6 +28,29 @@ std::string slotName(format::Slot slot)
 }
 
 } // namespace
+
+void TInstallerForm::installBtnClick()
+{
+    InstallState& state = installState();
+    if (state.installing) {
+        return;
+    }
+    state.installing = true;
+    state.cancelRequested = false;
+    const int32_t result = runInstallSequence();
+    if (!state.cancelRequested && result == result::ok) {
+        if (restartNeeded) {
+            askRestart();
+        } else {
+            askOpenControlPanel();
+        }
+    }
+    state.installing = false;
+    // A failed or declined install leaves the window open for another try or Cancel.
+    if (result == result::ok) {
+        endApplication();
+    }
+}
 
 int32_t TInstallerForm::runInstallSequence()
 {
@@ -110,6 +132,8 @@ void TInstallerForm::prepareFormForInstallation()
         return;
     }
     ui::Application& app = ui::Application::instance();
+    installBtn->setEnabled(false);
+    cancelBtn->setVisible(true);
     app.processMessages();
     showStatus(resourceText(IDS_INSTALLING_SAVER));
     app.processMessages();
@@ -122,7 +146,9 @@ void TInstallerForm::resetFormAfterAbort()
     }
     progressBar->setPosition(0);
     showStatus("");
+    cancelBtn->setEnabled(true);
     ui::Application::instance().processMessages();
+    installBtn->setEnabled(true);
 }
 
 void TInstallerForm::openReadMe()
@@ -132,34 +158,4 @@ void TInstallerForm::openReadMe()
     }
     const std::string path = installPaths().SaverDataDir + slotName(format::Slot::readme);
     ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void TInstallerForm::setupFormForInstallationComplete(int32_t result)
-{
-    if (installMode == kQuietMode) {
-        return;
-    }
-    if (result == result::ok) {
-        progressBar->setPosition(progressBar->max());
-    }
-    pauseBriefly();
-    pauseBriefly();
-    progressBar->setPosition(0);
-    switch (result) {
-    case result::ok:
-        showStatus(resourceText(IDS_INSTALLATION_COMPLETE));
-        ui::Application::instance().processMessages();
-        break;
-    case 5:
-        showStatus(resourceText(IDS_ABORTED_PRIVILEGES));
-        showInstallError(result, std::to_string(result));
-        break;
-    case result::saverInUse:
-        showStatus(resourceText(IDS_ABORTED_CANNOT_REPLACE));
-        showInstallError(result, "");
-        break;
-    default:
-        showStatus(resourceText(IDS_INSTALL_FAILED_ERROR) + std::to_string(result));
-        break;
-    }
 }

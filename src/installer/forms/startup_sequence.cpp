@@ -5,9 +5,13 @@
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "base/install_state.h"
+#include "base/resource_text.h"
 #include "base/result_codes.h"
+#include "base/string_ids.h"
 #include "flash/QLX_FlashUtils.h"
+#include "package/file_io.h"
 #include "package/package_reader.h"
+#include "ui/message_dialog.h"
 #include "ui/application.h"
 #include "ui/screen.h"
 #include "winsys/QLX_StringUtils.h"
@@ -34,7 +38,70 @@ bool quietSwitchGiven()
 // Polls for the player installer's closing prompt before the program ends (about 10 s).
 constexpr int kPromptPollsAtEnd = 1000;
 
+// The licence text as the package stored it; a file that cannot be read gives an empty box.
+std::string readText(const std::string& path)
+{
+    try {
+        package::InputFile file(path);
+        std::string text(static_cast<std::size_t>(file.size()), '\0');
+        text.resize(file.readSome(text.data(), text.size()));
+        return text;
+    } catch (const package::FileError&) {
+        return {};
+    }
+}
+
+std::string slotName(format::Slot slot)
+{
+    return package::installerPackage().slotName(format::index(slot));
+}
+
 } // namespace
+
+// The two layouts: plain, or with the licence text and a sizeable border. 0 or the licence
+// extraction's failure.
+int32_t TInstallerForm::layoutControls()
+{
+    int32_t result = result::ok;
+    showLicense = package::installerPackage().header().licenseFlag != 0;
+    if (showLicense) {
+        result = package::extractLicense();
+        if (result == result::ok) {
+            licenseScrollBox->setLines(readText(installPaths().WorkDir + slotName(format::Slot::licence)));
+            licenseScrollBox->setVisible(true);
+            setBorderStyle(ui::BorderStyle::sizeable);
+            setMinSize(kLicenseMinWidth, kLicenseMinHeight);
+            RECT box = licenseScrollBox->bounds();
+            licenseScrollBox->setBounds(box.left, box.top, box.right - box.left, kLicenseBoxMinHeight);
+            installBtn->setWidth(115);
+            installBtn->setText(resourceText(IDS_ACCEPT_AND_INSTALL));
+            cancelBtn->setVisible(true);
+        }
+    } else {
+        installBtn->setWidth(80);
+        installBtn->setText(resourceText(IDS_INSTALL));
+        licenseScrollBox->setVisible(false);
+        setBorderStyle(ui::BorderStyle::single);
+    }
+    installBtn->setLeft(cancelBtn->left() - installBtn->width() - 6);
+    cancelBtn->setText(resourceText(IDS_CANCEL));
+    doneBtn->setText(resourceText(IDS_CLOSE));
+    return result;
+}
+
+// Picture modes show the extracted picture; a movie mode or any other leaves the white area.
+void TInstallerForm::showSplash()
+{
+    if (installMode != 1 && installMode != 8) {
+        return;
+    }
+    moviePanel1->setVisible(false);
+    if (!bmpPanel->loadFromFile(installPaths().WorkDir + slotName(format::Slot::splash))) {
+        ui::messageDialog(resourceText(IDS_CORRUPT_FILE), ui::DialogKind::error, {ui::DialogButton::abort});
+    }
+    bmpPanel->setVisible(true);
+    bmpPanel->bringToFront();
+}
 
 int32_t TInstallerForm::runStartupSteps()
 {
@@ -76,10 +143,21 @@ int32_t TInstallerForm::runStartupSteps()
     if (result == result::ok && !quiet) {
         setCaption(installerCaption(installPaths().SaverName));
         app.setTitle(caption());
+        result = layoutControls();
     }
     // The header's own mode decides, so "/q" still extracts a picture it will not show.
     if (result == result::ok && header.mode != kQuietMode) {
         result = package::extractSplash();
+    }
+    if (result == result::ok && !quiet) {
+        showSplash();
+        preparingInstallWnd->moveOffScreen();
+        progressBar->setMax(10);
+        layoutWindow();
+        // Integer division truncates toward zero: a screen narrower than the window gives a
+        // negative position, which is kept.
+        setLeft((ui::Screen::width() - width()) / 2);
+        setTop((ui::Screen::height() - height()) / 2);
     }
     if (result == result::ok && quiet) {
         runQuietInstall();
@@ -103,5 +181,8 @@ void TInstallerForm::runStartupSequence()
             openDisplayProperties(package::installerPackage().header().offerDisplayProperties != 0);
         }
         endApplication();
+    } else {
+        show();
+        installBtn->setFocus();
     }
 }

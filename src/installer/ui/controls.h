@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -17,9 +18,24 @@ public:
     std::string text() const;
     void setText(const std::string& text);
     void setBounds(int left, int top, int width, int height);
+    // Bounds in the parent's client coordinates.
+    RECT bounds() const;
+    int left() const { return bounds().left; }
+    int width() const;
+    void setLeft(int left);
+    void setWidth(int width);
     void setVisible(bool visible);
     bool visible() const;
+    void setEnabled(bool enabled);
+    bool enabled() const;
+    void setFocus();
+    void bringToFront();
     void repaint();
+
+    // The control behind a window of this program, or nullptr.
+    static Control* fromHandle(HWND window);
+    // A notification (WM_COMMAND code) the control sent to its parent.
+    virtual void onCommand(int) {}
 
 protected:
     Control() = default;
@@ -36,6 +52,24 @@ enum class Alignment { left, center };
 class Label : public Control {
 public:
     Label(HWND parent, int id, int left, int top, int width, int height, Alignment alignment, bool visible = true);
+};
+
+class Button : public Control {
+public:
+    Button(HWND parent, int id, int left, int top, int width, int height, bool visible = true);
+    void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
+    void onCommand(int code) override;
+
+private:
+    std::function<void()> onClick_;
+};
+
+// A read-only multi-line text box with a vertical scroll bar.
+class Memo : public Control {
+public:
+    Memo(HWND parent, int id, int left, int top, int width, int height);
+    // Shows the text one line per text line, whatever line breaks it uses.
+    void setLines(const std::string& text);
 };
 
 class ProgressBar : public Control {

@@ -2,7 +2,9 @@
 #include "ui/form.h"
 
 #include "ui/application.h"
+#include "ui/controls.h"
 #include "ui/font.h"
+#include "ui/screen.h"
 
 namespace ui {
 namespace {
@@ -87,6 +89,20 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_SIZE:
         onResize();
+        break;
+    case WM_COMMAND:
+        // Controls (also those inside panels) report to their own object.
+        if (Control* control = Control::fromHandle(reinterpret_cast<HWND>(lp))) {
+            control->onCommand(HIWORD(wp));
+            return 0;
+        }
+        break;
+    case WM_SETCURSOR:
+        // The hourglass shows over every part of the window while the application is busy.
+        if (Screen::cursor() == Cursor::hourglass) {
+            Screen::setCursor(Cursor::hourglass);
+            return TRUE;
+        }
         break;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);

@@ -1,0 +1,92 @@
+// Panels over a window class of their own: they paint their colour and bevel and pass their
+// children's notifications on to the form, as the dialog manager expects of a container.
+#include "ui/panel.h"
+
+#include "ui/win_handle.h"
+
+namespace ui {
+namespace {
+
+constexpr char kPanelClass[] = "SaverInstallerPanel";
+
+} // namespace
+
+Panel::Panel(HWND parent, int id, int left, int top, int width, int height, Bevel bevel, COLORREF colour)
+    : bevel_(bevel), colour_(colour)
+{
+    static const bool registered = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &Panel::windowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        wc.lpszClassName = kPanelClass;
+        return RegisterClassA(&wc) != 0;
+    }();
+    (void)registered;
+    // Tab and arrow keys move into the panel's children.
+    create(parent, kPanelClass, WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, id, left, top,
+           width, height);
+}
+
+void Panel::anchorRight(Control& child, bool stretch)
+{
+    RECT panel{};
+    GetClientRect(handle(), &panel);
+    anchors_.push_back({&child, panel.right - child.bounds().right, stretch});
+}
+
+void Panel::applyAnchors(int width)
+{
+    for (const Anchor& anchor : anchors_) {
+        RECT rc = anchor.child->bounds();
+        const int right = width - anchor.rightGap;
+        if (anchor.stretch) {
+            anchor.child->setBounds(rc.left, rc.top, right - rc.left, rc.bottom - rc.top);
+        } else {
+            anchor.child->setBounds(right - (rc.right - rc.left), rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        }
+    }
+}
+
+void Panel::paint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(handle(), &ps);
+    RECT rc{};
+    GetClientRect(handle(), &rc);
+    const GdiObject brush(CreateSolidBrush(colour_));
+    FillRect(dc, &rc, static_cast<HBRUSH>(brush.get()));
+    if (bevel_ == Bevel::lowered) {
+        DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
+    }
+    EndPaint(handle(), &ps);
+}
+
+LRESULT CALLBACK Panel::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto* self = static_cast<Panel*>(fromHandle(hwnd));
+    switch (msg) {
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return SendMessageA(GetParent(hwnd), msg, wp, lp);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        if (self) {
+            self->paint();
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+        if (self) {
+            self->applyAnchors(LOWORD(lp));
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+} // namespace ui
