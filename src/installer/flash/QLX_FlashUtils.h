@@ -67,3 +67,6 @@ std::int32_t installFlashPlugIn(const std::string& fileName);
 // Polls up to maxPolls times (10 ms apart, handling our messages) for the player installer's
 // closing prompt and answers it with its No button, once per run.
 void dismissFlashInstallerPrompt(int maxPolls);
+// About 10 s of polling where the program is about to ask or end; one brief look between steps.
+inline constexpr int kPromptPollsBeforeEnd = 1000;
+inline constexpr int kPromptPollsBetweenSteps = 10;

@@ -4,6 +4,7 @@
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
+#include "flash/QLX_FlashUtils.h"
 #include "forms/fInstall.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
@@ -75,7 +76,10 @@ void TInstallerForm::askOpenControlPanel()
 
 void TInstallerForm::askRestart()
 {
+    // The player's setup asks its own restart question; ours is the only one the user answers.
+    dismissFlashInstallerPrompt(kPromptPollsBeforeEnd);
     ui::Application::instance().bringToFront();
     // Its callers close the window after the answer, whether or not the restart was accepted.
     askToRestartWindows(handle());
+    dismissFlashInstallerPrompt(kPromptPollsBeforeEnd);
 }

@@ -5,6 +5,7 @@
 #include "base/install_state.h"
 #include "base/resource_text.h"
 #include "base/string_ids.h"
+#include "flash/QLX_FlashUtils.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "forms/installer_window_ids.h"
 #include "package/data_file.h"
@@ -173,6 +174,10 @@ void TInstallerForm::pauseBriefly()
     while (pauseTimer.enabled() && !app.terminated()) {
         app.handleMessage();
     }
+    const FlashState& flash = flashState();
+    if (flash.restartNeeded && !flash.flashPromptHandled) {
+        dismissFlashInstallerPrompt(kPromptPollsBetweenSteps);
+    }
     app.bringToFront();
 }
 
@@ -184,6 +189,9 @@ void TInstallerForm::doneBtnClick()
 void TInstallerForm::cancelBtnClick()
 {
     if (!installState().installing) {
+        if (flashState().restartNeeded) {
+            dismissFlashInstallerPrompt(kPromptPollsBeforeEnd);
+        }
         endApplication();
         return;
     }

@@ -28,9 +28,6 @@ public:
     std::uint8_t installMode = 0;
     bool showLicense = false;
     bool hasReadMe = false;
-    // Set once an update of a shared component needs Windows restarted; asks the restart question
-    // in place of the control panel question.
-    bool restartNeeded = false;
 
     // True from the window's creation until its start-up sequence has ended.
     bool startingUp() const { return startingUp_; }

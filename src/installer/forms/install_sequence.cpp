@@ -7,6 +7,7 @@
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
+#include "flash/QLX_FlashUtils.h"
 #include "package/data_file.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
@@ -39,7 +40,7 @@ void TInstallerForm::installBtnClick()
     state.cancelRequested = false;
     const int32_t result = runInstallSequence();
     if (!state.cancelRequested && result == result::ok) {
-        if (restartNeeded) {
+        if (flashState().restartNeeded) {
             askRestart();
         } else {
             askOpenControlPanel();
