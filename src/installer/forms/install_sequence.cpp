@@ -9,6 +9,7 @@
 #include "base/result_codes.h"
 #include "base/string_ids.h"
 #include "package/data_file.h"
+#include "package/expansion.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
 #include "ui/screen.h"
@@ -53,14 +54,18 @@ int32_t TInstallerForm::runInstallSequence()
             preparingInstallWnd->repaint();
         }
     }
-    if (clear()) {
-        result = package::extractInstallFiles(paths.InstallerCopy, hasReadMe);
-    }
-    if (clear()) {
-        result = package::readDataFileHeader();
-    }
-    if (clear()) {
-        result = package::expandDataFile();
+    {
+        // The entries and the data file's members load the compression library once.
+        const package::LibraryScope library;
+        if (clear()) {
+            result = package::extractInstallFiles(paths.InstallerCopy, hasReadMe);
+        }
+        if (clear()) {
+            result = package::readDataFileHeader();
+        }
+        if (clear()) {
+            result = package::expandDataFile();
+        }
     }
     if (clear()) {
         result = package::writeSaverDat();
