@@ -46,7 +46,7 @@ class Wine:
     def wine(self, *args, timed_to=None):
         cmd = [self.env["WINE"], *args]
         if timed_to:
-            cmd = ["/usr/bin/time", "-f", "%e %M", "-o", str(timed_to)] + cmd
+            cmd = ["/usr/bin/time", "-f", "%e %M %U %S", "-o", str(timed_to)] + cmd
         return subprocess.run(cmd, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
     def kill_server(self):
@@ -140,10 +140,10 @@ def measure(wine, installers, runs, cold):
                     time.sleep(0.5)
                 switch = "/q" if key[0] == "ours" else "/S"
                 code = wine.wine(str(installers[key]), switch, timed_to=timing)
-                seconds, kib = timing.read_text().split()[-2:]
+                seconds, kib, user, system = timing.read_text().split()[-4:]
                 if code != 0:
                     sys.exit(f"{key} exited with {code}")
-                results[(key, mode)].append((float(seconds), int(kib)))
+                results[(key, mode)].append((float(seconds), int(kib), float(user) + float(system)))
                 if mode == "cold":
                     wine.start_server()
     wine.reset()
@@ -176,6 +176,9 @@ def report(installers, results, arch, load_before, load_after, runs, cold):
         line(f"{mode} baseline, empty", lambda who: median(results[((who, "empty"), mode)], 0), " s", sec)
         line(f"{mode} payload cost", lambda who: median(results[((who, "full"), mode)], 0)
              - median(results[((who, "empty"), mode)], 0), " s", sec)
+    # CPU time of the installer's own process: less disturbed by other work on the machine.
+    line("warm CPU time, payload", lambda who: median(results[((who, "full"), "warm")], 2), " s", sec)
+    line("warm CPU time, empty", lambda who: median(results[((who, "empty"), "warm")], 2), " s", sec)
     line("peak memory, payload", lambda who: median(results[((who, "full"), "warm")], 1) / 1024, " MiB",
          lambda v: f"{v:.1f}")
 
