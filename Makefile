@@ -6,9 +6,13 @@ CMAKE_GEN := -G Ninja
 HOST := build/host
 WIN := build/win
 WIN32 := build/win32
+BENCH64 := build/bench-win64
+# The installer benchmark's architecture: win64 (x86-64 stubs, native Wine) or win32 (the shipped
+# i686 build, Wine under qemu-user: slower for both installers alike).
+BENCH_ARCH ?= win64
 FUZZB := build/fuzz
 
-.PHONY: all setup host win win32 fuzz-build test demo bench fuzz clean
+.PHONY: all setup host win win32 bench-win64 fuzz-build test demo bench fuzz clean
 
 all: host win win32
 
@@ -46,9 +50,17 @@ test: all fuzz-build
 demo: all
 	bash scripts/demo.sh
 
-bench: host win32
+# The installer stub and library for x86-64, built as the shipped ones (MinSizeRel, no tests).
+bench-win64: setup host
+	cmake -S . -B $(BENCH64) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DHOST_TOOLS_DIR=$(abspath $(HOST))
+	cmake --build $(BENCH64) -j $(JOBS) --target installer impborl
+
+bench: host win32 bench-win64
 	bash bench/run.sh $(HOST)
 	bash bench/sizes.sh $(HOST) $(WIN32)
+	python3 bench/installer/run.py $(HOST) $(if $(filter win32,$(BENCH_ARCH)),$(WIN32),$(BENCH64)) $(BENCH_ARCH) \
+	  build/bench-installer-$(BENCH_ARCH)
 
 fuzz: fuzz-build
 	bash fuzz/run.sh $(FUZZB)

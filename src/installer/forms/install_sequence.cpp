@@ -9,6 +9,7 @@
 #include "base/string_ids.h"
 #include "flash/QLX_FlashUtils.h"
 #include "package/data_file.h"
+#include "package/expansion.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
 #include "ui/screen.h"
@@ -76,14 +77,18 @@ int32_t TInstallerForm::runInstallSequence()
             preparingInstallWnd->repaint();
         }
     }
-    if (clear()) {
-        result = package::extractInstallFiles(paths.InstallerCopy, hasReadMe);
-    }
-    if (clear()) {
-        result = package::readDataFileHeader();
-    }
-    if (clear()) {
-        result = package::expandDataFile();
+    {
+        // The entries and the data file's members load the compression library once.
+        const package::LibraryScope library;
+        if (clear()) {
+            result = package::extractInstallFiles(paths.InstallerCopy, hasReadMe);
+        }
+        if (clear()) {
+            result = package::readDataFileHeader();
+        }
+        if (clear()) {
+            result = package::expandDataFile();
+        }
     }
     if (clear()) {
         result = package::writeSaverDat();

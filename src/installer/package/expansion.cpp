@@ -8,7 +8,33 @@
 
 namespace package {
 
-Expander::Expander() : compressor_(std::make_unique<TCompressor>(installPaths().WorkDir)) {}
+namespace {
+
+LibraryScope* activeScope = nullptr;
+
+} // namespace
+
+LibraryScope::LibraryScope()
+{
+    activeScope = this;
+}
+
+LibraryScope::~LibraryScope()
+{
+    activeScope = nullptr;
+}
+
+Expander::Expander()
+{
+    if (activeScope && activeScope->compressor_) {
+        compressor_ = activeScope->compressor_;
+        return;
+    }
+    compressor_ = std::make_shared<TCompressor>(installPaths().WorkDir);
+    // A library that failed to load is tried again by the next expansion, as without a scope.
+    if (activeScope && compressor_->loaded)
+        activeScope->compressor_ = compressor_;
+}
 
 Expander::~Expander() = default;
 

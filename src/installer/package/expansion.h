@@ -1,5 +1,6 @@
 // Expansion of one imploded stream into a file through the compression library that the package
-// carries (loaded from the work directory for each stream), and the length check that judges it.
+// carries (loaded from the work directory for each stream, or once for a whole LibraryScope), and
+// the length check that judges it.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,21 @@ public:
     void expandToFile(const std::string& target, std::span<const std::uint8_t> data);
 
 private:
-    std::unique_ptr<TCompressor> compressor_;
+    std::shared_ptr<TCompressor> compressor_;
+};
+
+// While one exists, the expansions share the library: it is loaded at the first of them and freed
+// when the scope ends (before the work directory that holds it is cleaned up). Not nested.
+class LibraryScope {
+public:
+    LibraryScope();
+    ~LibraryScope();
+    LibraryScope(const LibraryScope&) = delete;
+    LibraryScope& operator=(const LibraryScope&) = delete;
+
+private:
+    friend class Expander;
+    std::shared_ptr<TCompressor> compressor_;
 };
 
 // 0 when a file of expectedSize bytes is at target; -16 when there is none; -13 when its length

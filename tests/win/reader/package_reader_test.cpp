@@ -4,6 +4,7 @@
 
 #include "base/install_state.h"
 #include "base/result_codes.h"
+#include "package/expansion.h"
 #include "package/package_reader.h"
 #include "winsys/install_paths.h"
 
@@ -90,6 +91,29 @@ TEST_F(PackageReaderTest, InstallFilesLandInTheirDirectoriesInSlotOrder)
     EXPECT_EQ(readFile(layout.dataDir() + "saver2.dll"), kSupport2);
     EXPECT_EQ(readFile(layout.work() + "readme.txt"), "read me");
     EXPECT_TRUE(dialogs.seen().empty());
+}
+
+// Two compressed entries (slots 9 and 10): inside a scope the library is loaded at the first and
+// kept; the scope's end frees it, so the work directory can be removed.
+TEST_F(PackageReaderTest, ALibraryScopeKeepsTheLibraryLoadedUntilItEnds)
+{
+    writeCopy();
+    ASSERT_EQ(package::readPackageTableAt(pkg.offset), 0);
+    const std::string library = layout.work() + "impborl.dll";
+    {
+        const package::LibraryScope scope;
+        ASSERT_EQ(package::extractInstallFiles(copyPath(), false), 0);
+        EXPECT_NE(GetModuleHandleA(library.c_str()), nullptr);
+    }
+    EXPECT_EQ(GetModuleHandleA(library.c_str()), nullptr);
+    EXPECT_TRUE(DeleteFileA(library.c_str())) << "the library must not stay locked";
+
+    // Without a scope each expansion frees it again.
+    writeFile(library, libraryBytes());
+    ASSERT_EQ(package::extractInstallFiles(copyPath(), false), 0);
+    EXPECT_EQ(GetModuleHandleA(library.c_str()), nullptr);
+    EXPECT_EQ(readFile(layout.dataDir() + "saver1.dll"), kSupport1);
+    EXPECT_EQ(readFile(layout.dataDir() + "saver2.dll"), kSupport2);
 }
 
 TEST_F(PackageReaderTest, WithoutTheReadmeSettingTheReadmeIsNotWrittenWhenInstalling)
