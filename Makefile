@@ -46,8 +46,9 @@ test: all fuzz-build
 demo: all
 	bash scripts/demo.sh
 
-bench: host
+bench: host win32
 	bash bench/run.sh $(HOST)
+	bash bench/sizes.sh $(HOST) $(WIN32)
 
 fuzz: fuzz-build
 	bash fuzz/run.sh $(FUZZB)

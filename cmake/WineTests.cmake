@@ -11,8 +11,10 @@ endif()
 # Recorded for wine-exec.sh, which starts a session of its own when a program is run by hand.
 file(WRITE ${WINE_STATE_DIR}/arch "${WINE_ARCH}\n")
 
+# The session's prefix has a player: the stand-in control, in the build's own architecture.
 add_test(NAME wine_session_start
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-session.sh start ${WINE_STATE_DIR} ${WINE_ARCH})
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-session.sh start ${WINE_STATE_DIR} ${WINE_ARCH}
+    $<TARGET_FILE:flash_player_9_0_0>)
 add_test(NAME wine_session_stop
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-session.sh stop ${WINE_STATE_DIR})
 set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session)

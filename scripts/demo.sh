@@ -20,7 +20,7 @@ bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.e
 "$sspack" list "$out/Tide Pool Setup.exe"
 
 state=$out/wine
-"$root/scripts/wine-session.sh" start "$state" win32
+"$root/scripts/wine-session.sh" start "$state" win32 "$win32/testing/stand-ins/flash_player/flash_player_9_0_0.ocx"
 trap '"$root/scripts/wine-session.sh" stop "$state"' EXIT
 eval "$("$root/scripts/wine-session.sh" env "$state")"
 # Every run starts from the pristine prefix, so the demo shows a first install.

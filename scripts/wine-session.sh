@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops the Wine session of one build tree: its Xvfb display, its prefix (created once
-# and reused; a pristine template copy is kept beside it for tests that need a clean system) and
+# and reused, with a stand-in player control when one is given; a pristine template copy is kept
+# beside it for tests that need a clean system) and
 # a persistent wineserver. Everything started here is stopped here, by process id or by prefix.
-#   wine-session.sh start STATE_DIR [win64|win32] | stop STATE_DIR | env STATE_DIR
+#   wine-session.sh start STATE_DIR [win64|win32] [PLAYER_CONTROL] | stop STATE_DIR | env STATE_DIR
 # A win32 session runs 32-bit Wine (through qemu-user on this machine) in a 32-bit prefix, as on
 # the systems the installer targets; win64 runs the x86-64 builds natively.
 set -euo pipefail
@@ -10,7 +11,7 @@ action=${1:?usage: wine-session.sh start|stop|env STATE_DIR [win64|win32]}
 state=$(mkdir -p "${2:?state dir}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # Raise when wine-prefix.sh changes what a new prefix gets, so existing build trees rebuild theirs.
-prefix_version=3
+prefix_version=4
 
 if [ "$action" = start ] && [ -n "${3:-}" ]; then
   echo "$3" >"$state/arch"
@@ -41,6 +42,16 @@ case $action in
     if [ "$(cat "$state/template/.prefix-version" 2>/dev/null)" != "$prefix_version-$arch" ]; then
       rm -rf "$WINEPREFIX" "$state/template"
       bash "$here/wine-prefix.sh" create "$WINEPREFIX"
+      # A machine that has a player, as the installer expects: a stand-in control put where a
+      # player's setup puts it and registered under the player's class id.
+      if [ -n "${4:-}" ]; then
+        system=$WINEPREFIX/drive_c/windows/system32
+        mkdir -p "$system/Macromed/Flash"
+        cp "$4" "$system/Macromed/Flash/Flash.ocx"
+        "$WINE" reg add 'HKCR\CLSID\{D27CDB6E-AE6D-11cf-96B8-444553540000}\InprocServer32' /ve /t REG_SZ \
+          /d 'C:\windows\system32\Macromed\Flash\Flash.ocx' /f >/dev/null 2>&1
+        "$WINESERVER" -w   # the registry reaches its files before the template is taken
+      fi
       echo "$prefix_version-$arch" >"$WINEPREFIX/.prefix-version"
       rsync -a --delete "$WINEPREFIX/" "$state/template/"
     fi

@@ -2,6 +2,7 @@
 // bit patterns for the encoder and direct lookup tables for the decoder.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -78,21 +79,31 @@ inline constexpr auto literalPatterns = streamPatterns(literalLengths);
 inline constexpr auto lengthPatterns = streamPatterns(lengthLengths);
 inline constexpr auto distancePatterns = streamPatterns(distanceLengths);
 
-// Decoder lookup: indexed by the next `Bits` stream bits, gives symbol | (code length << 8).
+// Decoder lookup: indexed by the next `bits` stream bits, gives symbol | (code length << 8).
+// Built by doubling: a code of length L sits at its pattern in the first 2^L entries, and the
+// table is copied upwards each time it grows by a bit, so every entry is written about once.
+template <std::size_t N>
+constexpr void fillDecodeTable(std::uint16_t* table, unsigned bits, const std::array<std::uint8_t, N>& lengths,
+                               const std::array<std::uint16_t, N>& patterns) {
+    for (unsigned len = 1; len <= bits; ++len) {
+        const std::size_t half = std::size_t{1} << (len - 1);
+        std::copy(table, table + half, table + half);
+        for (std::size_t sym = 0; sym < N; ++sym) {
+            if (lengths[sym] == len) table[patterns[sym]] = static_cast<std::uint16_t>(sym | (len << 8));
+        }
+    }
+}
+
 template <unsigned Bits, std::size_t N>
 constexpr std::array<std::uint16_t, (1u << Bits)> decodeTable(const std::array<std::uint8_t, N>& lengths,
                                                                const std::array<std::uint16_t, N>& patterns) {
     std::array<std::uint16_t, (1u << Bits)> table{};
-    for (std::size_t sym = 0; sym < N; ++sym) {
-        for (unsigned high = 0; high < (1u << (Bits - lengths[sym])); ++high) {
-            table[patterns[sym] | (high << lengths[sym])] =
-                static_cast<std::uint16_t>(sym | (lengths[sym] << 8));
-        }
-    }
+    fillDecodeTable(table.data(), Bits, lengths, patterns);
     return table;
 }
 
-inline constexpr auto literalDecode = decodeTable<13>(literalLengths, literalPatterns);
+// The literal lookup (16 KB) is built in memory at run time (runtime_tables.hpp).
+inline constexpr unsigned literalDecodeBits = maxLiteralCodeBits;
 inline constexpr auto distanceDecode = decodeTable<8>(distanceLengths, distancePatterns);
 
 // Length decoding in one step: indexed by the next 7 bits, gives base | (extra bits << 10) |

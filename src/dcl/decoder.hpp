@@ -4,6 +4,8 @@
 #pragma once
 
 #include "code_tables.hpp"
+#include "dcl.hpp"
+#include "runtime_tables.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -40,7 +42,17 @@ struct DecoderState {
     std::uint8_t* out = nullptr;
     std::uint8_t* outStop = nullptr;
     const std::uint8_t* floor = nullptr;
+    const std::uint16_t* literalDecode = literalDecodeTable();
 };
+
+// Checks the two header bytes; on success sets the literal mode and dictionary bits.
+inline int readHeader(std::uint8_t mode, std::uint8_t dictBits, DecoderState& s) {
+    if (dictBits < 4 || dictBits > 6) return result::invalidDictSize;
+    if (mode > 1) return result::invalidMode;
+    s.ascii = mode == 1;
+    s.dictBits = dictBits;
+    return result::ok;
+}
 
 // Copies len bytes from dist back; the buffer has outputSlack bytes of room after out.
 inline void copyMatch(std::uint8_t* out, std::size_t dist, unsigned len) {
@@ -67,6 +79,7 @@ Stop decodeTokens(DecoderState& s) {
     const std::uint8_t* in = s.in;
     std::uint8_t* out = s.out;
     const unsigned dictBits = s.dictBits;
+    const std::uint16_t* const literalDecode = s.literalDecode;
     Stop stop;
     auto overran = [&] { return Tail && (s.inReal - in) * 8 + static_cast<std::ptrdiff_t>(count) < 0; };
     for (;;) {
@@ -78,7 +91,7 @@ Stop decodeTokens(DecoderState& s) {
         if ((bits & 1) == 0) {
             unsigned literal;
             if constexpr (Ascii) {
-                unsigned entry = tables::literalDecode[(bits >> 1) & 0x1FFF];
+                unsigned entry = literalDecode[(bits >> 1) & 0x1FFF];
                 literal = entry & 0xFF;
                 unsigned used = 1 + (entry >> 8);
                 bits >>= used;
@@ -120,6 +133,10 @@ Stop decodeTokens(DecoderState& s) {
     s.in = in;
     s.out = out;
     return stop;
+}
+
+inline int errorResult(Stop stop) {
+    return stop == Stop::badDistance || stop == Stop::truncated ? result::badData : result::ok;
 }
 
 inline Stop decode(DecoderState& s, bool tail) {

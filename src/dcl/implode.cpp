@@ -1,30 +1,22 @@
-// Implode front ends: the chosen steps written as a stream, for a whole buffer and for the library's
-// callback call.
+// Implode: the chosen steps written as a stream into caller-given memory, and the library's
+// callback call, which needs only the heap of its side and no C++ runtime.
+#include "implode_core.hpp"
+
 #include "bit_writer.hpp"
 #include "code_tables.hpp"
-#include "dcl.hpp"
+#include "memory.hpp"
 #include "parser.hpp"
 
 #include <algorithm>
-#include <limits>
-#include <new>
-#include <stdexcept>
+#include <cstring>
+#include <utility>
 
-namespace dcl {
+namespace dcl::detail {
 namespace {
 
 constexpr std::size_t minimumReadable = 4;
 
-unsigned dictionaryBits(unsigned dictionarySize) {
-    switch (dictionarySize) {
-    case 1024: return 4;
-    case 2048: return 5;
-    case 4096: return 6;
-    default: return 0;
-    }
-}
-
-void writeCopy(detail::BitWriter& w, unsigned dictBits, unsigned length, unsigned distance) {
+void writeCopy(BitWriter& w, unsigned dictBits, unsigned length, unsigned distance) {
     std::uint32_t lengthCode = tables::lengthCodes[length];
     w.put(lengthCode & 0xFFFFFF, lengthCode >> 24);
     if (length == tables::endLength) return;
@@ -34,15 +26,14 @@ void writeCopy(detail::BitWriter& w, unsigned dictBits, unsigned length, unsigne
     w.put((distance - 1) & ((1u << low) - 1), low);
 }
 
-void writeStream(std::span<const std::uint8_t> input, const std::vector<detail::Step>& steps, bool ascii,
-                 unsigned dictBits, std::vector<std::uint8_t>& out) {
-    out.push_back(ascii ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(dictBits));
-    // The parse only takes copies that cost less than their literals, so literals alone bound it.
-    const unsigned literalBitsAtMost = ascii ? 14 : 9;
-    detail::BitWriter w(out, input.size() / 8 * literalBitsAtMost + literalBitsAtMost + 8);
+std::size_t writeStream(std::span<const std::uint8_t> input, const Step* steps, std::size_t count, bool ascii,
+                        unsigned dictBits, std::uint8_t* out) {
+    out[0] = ascii ? 1 : 0;
+    out[1] = static_cast<std::uint8_t>(dictBits);
+    BitWriter w(out + 2);
     std::size_t pos = 0;
-    for (const detail::Step& step : steps) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Step& step = steps[i];
         if (step.length == 1) {
             std::uint8_t byte = input[pos];
             if (ascii) w.put(static_cast<std::uint32_t>(tables::literalPatterns[byte]) << 1, 1 + tables::literalLengths[byte]);
@@ -53,22 +44,35 @@ void writeStream(std::span<const std::uint8_t> input, const std::vector<detail::
         pos += step.length;
     }
     writeCopy(w, dictBits, tables::endLength, 0);
-    w.finish();
+    std::size_t size = 2 + w.finish();
     // Readers of the library's kind refuse a first read of 4 bytes or fewer, which the stream of
     // an empty input would be; a zero byte after the end code keeps it readable.
-    if (out.size() <= minimumReadable) out.resize(minimumReadable + 1, 0);
+    for (; size <= minimumReadable; ++size) out[size] = 0;
+    return size;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> implodeBuffer(std::span<const std::uint8_t> input, const ImplodeOptions& options) {
-    unsigned dictBits = dictionaryBits(options.dictionarySize);
-    if (dictBits == 0) throw std::invalid_argument("dictionary size must be 1024, 2048 or 4096");
-    if (input.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        throw std::length_error("input too large to implode in one piece");
-    detail::ParseSettings settings;
+unsigned dictionaryBits(unsigned dictionarySize) {
+    switch (dictionarySize) {
+    case 1024: return 4;
+    case 2048: return 5;
+    case 4096: return 6;
+    default: return 0;
+    }
+}
+
+std::size_t implodeBound(std::size_t inputSize) {
+    // The parse only takes copies that cost less than their literals, so literals alone bound it:
+    // at most 14 bits a byte, then the end code, the header and a word of slack.
+    constexpr std::size_t literalBitsAtMost = 14;
+    return inputSize / 8 * literalBitsAtMost + literalBitsAtMost + 2 + 2 + 4 + minimumReadable;
+}
+
+std::size_t implodeInto(std::span<const std::uint8_t> input, const ImplodeOptions& options, std::uint8_t* out) {
+    ParseSettings settings;
     settings.ascii = options.literals == LiteralMode::ascii;
-    settings.dictBits = dictBits;
+    settings.dictBits = dictionaryBits(options.dictionarySize);
     // Coded literals are cheaper, so a byte covered by a later copy saves less.
     settings.laterSavingQuarterBits = settings.ascii ? 8 : 12;
     if (options.best) {
@@ -77,40 +81,51 @@ std::vector<std::uint8_t> implodeBuffer(std::span<const std::uint8_t> input, con
         settings.niceLength = tables::maxMatch;
         settings.denseLength = tables::maxMatch;
     }
-    std::vector<std::uint8_t> out;
-    writeStream(input, detail::parse(input, settings), settings.ascii, dictBits, out);
-    return out;
+    Block<Step> steps(input.size() + 1);
+    std::size_t count = 0;
+    if (!steps || !parse(input, settings, steps.data(), count)) return 0;
+    return writeStream(input, steps.data(), count, settings.ascii, settings.dictBits, out);
 }
+
+}  // namespace dcl::detail
+
+namespace dcl {
 
 unsigned int implode(ReadFunction read, WriteFunction write, char* /*work*/, void* param, unsigned int* type,
                      unsigned int* dictSize) {
-    if (dictionaryBits(*dictSize) == 0) return result::invalidDictSize;
+    if (detail::dictionaryBits(*dictSize) == 0) return result::invalidDictSize;
     if (*type > 1) return result::invalidMode;
-    try {
-        std::vector<std::uint8_t> input;
-        constexpr unsigned int chunk = 0x1000;
-        for (;;) {
-            std::size_t have = input.size();
-            input.resize(have + chunk);
-            unsigned int want = chunk;
-            unsigned int got = read(reinterpret_cast<char*>(input.data() + have), &want, param);
-            input.resize(have + std::min(got, chunk));
-            if (got == 0) break;
+    constexpr unsigned int chunk = 0x1000;
+    detail::Block<std::uint8_t> input(chunk);
+    std::size_t have = 0;
+    for (;;) {
+        if (!input) return result::aborted;
+        if (input.size() - have < chunk) {
+            if (input.size() > detail::maxImplodeInput / 2) return result::aborted;
+            detail::Block<std::uint8_t> larger(input.size() * 2);
+            if (larger) std::memcpy(larger.data(), input.data(), have);
+            input = std::move(larger);
+            continue;
         }
-        ImplodeOptions options;
-        options.literals = *type == 1 ? LiteralMode::ascii : LiteralMode::binary;
-        options.dictionarySize = *dictSize;
-        std::vector<std::uint8_t> stream = implodeBuffer(input, options);
-        for (std::size_t done = 0; done < stream.size();) {
-            const auto piece = static_cast<unsigned int>(std::min<std::size_t>(stream.size() - done, chunk));
-            unsigned int size = piece;
-            write(reinterpret_cast<char*>(stream.data() + done), &size, param);
-            done += piece;
-        }
-        return result::ok;
-    } catch (const std::exception&) {
-        return result::aborted;
+        unsigned int want = chunk;
+        unsigned int got = read(reinterpret_cast<char*>(input.data() + have), &want, param);
+        if (got == 0) break;
+        have += std::min(got, chunk);
     }
+    ImplodeOptions options;
+    options.literals = *type == 1 ? LiteralMode::ascii : LiteralMode::binary;
+    options.dictionarySize = *dictSize;
+    detail::Block<std::uint8_t> stream(detail::implodeBound(have));
+    if (!stream) return result::aborted;
+    const std::size_t size = detail::implodeInto({input.data(), have}, options, stream.data());
+    if (size == 0) return result::aborted;
+    for (std::size_t done = 0; done < size;) {
+        const auto piece = static_cast<unsigned int>(std::min<std::size_t>(size - done, chunk));
+        unsigned int length = piece;
+        write(reinterpret_cast<char*>(stream.data() + done), &length, param);
+        done += piece;
+    }
+    return result::ok;
 }
 
 }  // namespace dcl

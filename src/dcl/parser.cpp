@@ -2,13 +2,13 @@
 #include "parser.hpp"
 
 #include "code_tables.hpp"
+#include "memory.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 namespace dcl::detail {
 
@@ -52,8 +52,13 @@ private:
 class MatchFinder {
 public:
     MatchFinder(std::span<const std::uint8_t> input, unsigned dictSize)
-        : in_(input.data()), size_(input.size()), dictSize_(dictSize), head3_(1u << hashBits, none),
-          head2_(1u << 16, none), prev_(input.size(), none), shortReach_(std::min(dictSize, shortCopyReach)) {}
+        : in_(input.data()), size_(input.size()), dictSize_(dictSize), head3_(1u << hashBits), head2_(1u << 16),
+          prev_(input.size()), shortReach_(std::min(dictSize, shortCopyReach)) {
+        head3_.fill(none);
+        head2_.fill(none);
+        prev_.fill(none);
+    }
+    bool ok() const { return head3_ && head2_ && (prev_ || size_ == 0); }
 
     // Candidates at pos with strictly growing lengths (and so distances), no further than `end`;
     // then records pos for later searches. Positions must be visited in order, each once, through
@@ -122,9 +127,9 @@ private:
     const std::uint8_t* in_;
     std::size_t size_;
     std::size_t dictSize_;
-    std::vector<std::int32_t> head3_;
-    std::vector<std::int32_t> head2_;
-    std::vector<std::int32_t> prev_;
+    detail::Block<std::int32_t> head3_;
+    detail::Block<std::int32_t> head2_;
+    detail::Block<std::int32_t> prev_;
     std::size_t shortReach_;
 };
 
@@ -143,11 +148,11 @@ struct Node {
     Step via;
 };
 
+// `node` has room for end - start + 1 entries; the block's steps are appended at steps[count].
 void parseBlock(std::span<const std::uint8_t> input, std::size_t start, std::size_t end, const ParseSettings& settings,
-                MatchFinder& finder, std::vector<Node>& nodes, std::vector<Step>& steps) {
+                MatchFinder& finder, Node* node, Step* steps, std::size_t& count) {
     const std::size_t n = end - start;
-    nodes.assign(n + 1, Node{unreached, {0, 0}});
-    Node* node = nodes.data();
+    for (std::size_t i = 0; i <= n; ++i) node[i] = Node{unreached, {0, 0}};
     Candidates found;
     node[0].cost = 0;
     std::size_t skipTo = 0;
@@ -183,9 +188,9 @@ void parseBlock(std::span<const std::uint8_t> input, std::size_t start, std::siz
         }
         if (!found.empty() && found.back().length >= settings.niceLength) skipTo = i + found.back().length;
     }
-    std::size_t first = steps.size();
-    for (std::size_t i = n; i > 0; i -= node[i].via.length) steps.push_back(node[i].via);
-    std::reverse(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.end());
+    const std::size_t first = count;
+    for (std::size_t i = n; i > 0; i -= node[i].via.length) steps[count++] = node[i].via;
+    std::reverse(steps + first, steps + count);
 }
 
 // Greedy parse with one step of lookahead, choosing by bits saved against literals: much cheaper
@@ -195,23 +200,24 @@ public:
     LazyParser(std::span<const std::uint8_t> input, const ParseSettings& settings)
         : in_(input), settings_(settings), finder_(input, 1u << (settings.dictBits + 6)) {
         if (settings.ascii) {
-            // Filled right away, so left uninitialised: zeroing it would cost as much again.
-            literalPrefix_ = std::make_unique_for_overwrite<std::uint32_t[]>(input.size() + 1);
+            literalPrefix_ = detail::Block<std::uint32_t>(input.size() + 1);
+            if (!literalPrefix_) return;
             literalPrefix_[0] = 0;
             for (std::size_t i = 0; i < input.size(); ++i)
                 literalPrefix_[i + 1] = literalPrefix_[i] + tables::literalLengths[input[i]] + 1;
         }
     }
 
-    std::vector<Step> run() {
-        std::vector<Step> steps;
-        steps.reserve(in_.size() / 3 + 16);
+    bool ok() const { return finder_.ok() && (literalPrefix_ || !settings_.ascii); }
+
+    std::size_t run(Step* steps) {
+        std::size_t count = 0;
         const std::size_t n = in_.size();
         std::size_t pos = 0;
         Choice current = bestAt(0);
         while (pos < n) {
             if (current.length == 0) {
-                steps.push_back({1, 0});
+                steps[count++] = {1, 0};
                 ++pos;
                 if (pos < n) current = bestAt(pos);
                 continue;
@@ -222,17 +228,17 @@ public:
                 Choice next = bestAt(pos + 1);
                 const int coverage = 1 + static_cast<int>(next.length) - static_cast<int>(current.length);
                 if (4 * next.saved > 4 * current.saved + settings_.laterSavingQuarterBits * coverage) {
-                    steps.push_back({1, 0});
+                    steps[count++] = {1, 0};
                     ++pos;
                     current = next;
                     continue;
                 }
             }
-            steps.push_back({static_cast<std::uint16_t>(current.length), static_cast<std::uint16_t>(current.distance)});
+            steps[count++] = {static_cast<std::uint16_t>(current.length), static_cast<std::uint16_t>(current.distance)};
             pos += current.length;
             current = pos < n ? bestAt(pos) : Choice{};
         }
-        return steps;
+        return count;
     }
 
 private:
@@ -263,23 +269,28 @@ private:
     std::span<const std::uint8_t> in_;
     const ParseSettings& settings_;
     MatchFinder finder_;
-    std::unique_ptr<std::uint32_t[]> literalPrefix_;
+    detail::Block<std::uint32_t> literalPrefix_;
     Candidates found_;
     std::size_t inserted_ = 0;
 };
 
 }  // namespace
 
-std::vector<Step> parse(std::span<const std::uint8_t> input, const ParseSettings& settings) {
-    if (!settings.optimal) return LazyParser(input, settings).run();
-    MatchFinder finder(input, 1u << (settings.dictBits + 6));
-    std::vector<Node> nodes;
-    std::vector<Step> steps;
-    steps.reserve(input.size() / 2 + 16);
-    for (std::size_t start = 0; start < input.size(); start += blockSize) {
-        parseBlock(input, start, std::min(input.size(), start + blockSize), settings, finder, nodes, steps);
+bool parse(std::span<const std::uint8_t> input, const ParseSettings& settings, Step* steps, std::size_t& count) {
+    count = 0;
+    if (!settings.optimal) {
+        LazyParser parser(input, settings);
+        if (!parser.ok()) return false;
+        count = parser.run(steps);
+        return true;
     }
-    return steps;
+    MatchFinder finder(input, 1u << (settings.dictBits + 6));
+    Block<Node> nodes(std::min(input.size(), blockSize) + 1);
+    if (!finder.ok() || !nodes) return false;
+    for (std::size_t start = 0; start < input.size(); start += blockSize) {
+        parseBlock(input, start, std::min(input.size(), start + blockSize), settings, finder, nodes.data(), steps, count);
+    }
+    return true;
 }
 
 }  // namespace dcl::detail

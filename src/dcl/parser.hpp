@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <span>
-#include <vector>
 
 namespace dcl::detail {
 
@@ -24,7 +24,9 @@ struct Step {
     std::uint16_t distance;
 };
 
-std::vector<Step> parse(std::span<const std::uint8_t> input, const ParseSettings& settings);
+// Writes the steps to `steps`, which has room for input.size() of them (each covers a byte at
+// least), and sets `count`; false when memory for the search was refused.
+bool parse(std::span<const std::uint8_t> input, const ParseSettings& settings, Step* steps, std::size_t& count);
 
 // Bits a step costs in the stream.
 unsigned literalBits(bool ascii, std::uint8_t byte);

@@ -1,6 +1,8 @@
 // The destination rule for package entries by kind.
 #include "destination.h"
 
+#include "package_format.h"
+
 namespace format {
 
 std::string replaceExtension(std::string_view name, std::string_view extension)
@@ -49,6 +51,15 @@ std::string_view baseDirName(BaseDir base)
         return "WorkDir";
     }
     return "none";
+}
+
+std::string splashFileName(std::uint8_t mode, std::string_view name)
+{
+    if (mode == static_cast<std::uint8_t>(SplashMode::bitmap))
+        return replaceExtension(name, ".BMP");
+    if (mode == static_cast<std::uint8_t>(SplashMode::jpeg))
+        return replaceExtension(name, ".jpg");
+    return std::string(name);
 }
 
 } // namespace format

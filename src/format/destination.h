@@ -1,5 +1,5 @@
 // Where a package entry is written: the base directory chosen by its kind and the file name it gets
-// there, including the renaming of the compression library and of kind-3 files to ".dll".
+// there, including the renaming of the compression library, of kind-3 files to ".dll" and of the splash.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,8 @@ Destination destinationFor(std::int32_t kind, std::string_view name);
 std::string replaceExtension(std::string_view name, std::string_view extension);
 
 std::string_view baseDirName(BaseDir base);
+
+// The name slot 3 gets before it is written: extension ".BMP" for mode 1, ".jpg" for mode 8.
+std::string splashFileName(std::uint8_t mode, std::string_view name);
 
 } // namespace format

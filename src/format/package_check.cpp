@@ -144,15 +144,6 @@ void checkOverlaps(const std::array<EntryView, kSlotCount>& entries, Findings& f
 
 } // namespace
 
-std::string splashFileName(std::uint8_t mode, std::string_view name)
-{
-    if (mode == static_cast<std::uint8_t>(SplashMode::bitmap))
-        return replaceExtension(name, ".BMP");
-    if (mode == static_cast<std::uint8_t>(SplashMode::jpeg))
-        return replaceExtension(name, ".jpg");
-    return std::string(name);
-}
-
 PackageView inspectPackage(std::span<const std::uint8_t> file, std::uint32_t packageOffset)
 {
     if (std::uint64_t(packageOffset) + kTableBlockSize > file.size()) {

@@ -37,7 +37,4 @@ PackageView inspectPackage(std::span<const std::uint8_t> file, std::uint32_t pac
 PackageView inspectPackageTable(std::span<const std::uint8_t, kTableBlockSize> block, std::uint32_t packageOffset,
                                 std::uint64_t fileSize);
 
-// The name slot 3 gets before it is written: extension ".BMP" for mode 1, ".jpg" for mode 8.
-std::string splashFileName(std::uint8_t mode, std::string_view name);
-
 } // namespace format

@@ -379,4 +379,73 @@ TEST_F(QuietInstall, UninstallCommandFollowsTheWindowsVersion)
     }
 }
 
+// Takes the prefix's player registration away for a test, and puts it back.
+class PlayerUnregistered {
+public:
+    PlayerUnregistered()
+    {
+        char value[MAX_PATH] = {};
+        LONG size = sizeof value;
+        if (RegQueryValueA(HKEY_CLASSES_ROOT, kPlayerServerKey, value, &size) == ERROR_SUCCESS) saved_ = value;
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, kPlayerServerKey);
+    }
+    ~PlayerUnregistered()
+    {
+        if (saved_.empty()) return;
+        RegSetValueA(HKEY_CLASSES_ROOT, kPlayerServerKey, REG_SZ, saved_.c_str(), static_cast<DWORD>(saved_.size()));
+    }
+    PlayerUnregistered(const PlayerUnregistered&) = delete;
+    PlayerUnregistered& operator=(const PlayerUnregistered&) = delete;
+
+private:
+    static constexpr const char* kPlayerServerKey = "CLSID\\{D27CDB6E-AE6D-11cf-96B8-444553540000}\\InprocServer32";
+    std::string saved_;
+};
+
+// The Flash step of the start-up refuses before anything is installed, each with its own dialog.
+TEST_F(QuietInstall, FlashStepRefusals)
+{
+    const std::string flashRequired = "This screen saver requires the latest Macromedia Flash Player for Internet "
+                                      "Explorer.\r\n\r\nPlease download the free player from www.macromedia.com "
+                                      "and retry this installation.";
+    const std::string player8 = patchedInstaller("needs-player8.exe", [](format::PackageTable& table) {
+        table.header.flashVersionIndex = 1;
+    });
+    struct Case {
+        const char* label;
+        const char* windows;
+        bool player;
+        std::string program;
+        ui::DialogKind kind;
+        ui::DialogButton button;
+        std::string text;
+        int32_t code;
+    } cases[] = {
+        {"no player, none carried", "winxp", false, installer, ui::DialogKind::information, ui::DialogButton::ok,
+            flashRequired, -402},
+        {"player 8 required on NT 4.0", "nt40", true, player8, ui::DialogKind::error, ui::DialogButton::abort,
+            "This screen saver is not compatible with Windows NT.", -455},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const winsys_test::PrefixVersion switched(c.windows);
+        ASSERT_TRUE(switched.set());
+        std::optional<PlayerUnregistered> noPlayer;
+        if (!c.player) noPlayer.emplace();
+        Process process(c.program, "/q");
+        HWND dialog = waitForWindow(process.id(), ui::dialogCaption(c.kind), 60s);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(controlText(dialog, ui::kDialogTextId), c.text);
+        ASSERT_TRUE(pressButton(dialog, static_cast<int>(c.button)));
+        const auto code = process.waitForExit(60s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(static_cast<int32_t>(*code), c.code);
+        expectNothingInstalled();
+        expectWorkDirectoryRemoved();
+    }
+    // The same package on Windows XP, where the registered player is new enough: installed.
+    const winsys_test::PrefixVersion xp("winxp");
+    EXPECT_EQ(runQuiet(player8), 0u);
+}
+
 } // namespace

@@ -2,23 +2,15 @@
 // _implode, _explode and _crc32 (cdecl), so no compiler-specific decoration reaches the table.
 #include "dcl.hpp"
 
-#include <exception>
-
 extern "C" {
 
-unsigned int __cdecl dclImplode(dcl::ReadFunction read, dcl::WriteFunction write, char* work,
-                                                     void* param, unsigned int* type, unsigned int* dictSize) {
+unsigned int __cdecl dclImplode(dcl::ReadFunction read, dcl::WriteFunction write, char* work, void* param,
+                                unsigned int* type, unsigned int* dictSize) {
     return dcl::implode(read, write, work, param, type, dictSize);
 }
 
-unsigned int __cdecl dclExplode(dcl::ReadFunction read, dcl::WriteFunction write, char* work,
-                                                     void* param) {
-    try {
-        return dcl::explode(read, write, work, param);
-    } catch (...) {
-        // A callback of the caller's may throw; it must not unwind through C frames.
-        return dcl::result::aborted;
-    }
+unsigned int __cdecl dclExplode(dcl::ReadFunction read, dcl::WriteFunction write, char* work, void* param) {
+    return dcl::explode(read, write, work, param);
 }
 
 // unsigned long is 32 bits on Windows, as the library's signature has it.

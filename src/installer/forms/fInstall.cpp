@@ -7,6 +7,7 @@
 #include "base/string_ids.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "forms/installer_window_ids.h"
+#include "package/data_file.h"
 #include "ui/application.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
@@ -137,7 +138,9 @@ bool TInstallerForm::canClose()
 void TInstallerForm::onClose()
 {
     // Whatever the outcome, the copy of the installer and everything extracted go with the window;
-    // a file still in use only leaves the directory behind.
+    // a file still in use only leaves the directory behind. A failed install keeps the data file
+    // open for a later attempt; there is none now, and the open file would block the removal.
+    package::closeDataFile();
     if (!installPaths().WorkDir.empty()) {
         deleteDirTree(installPaths().WorkDir);
     }

@@ -8,6 +8,7 @@
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
+#include "flash/QLX_FlashUtils.h"
 #include "package/file_io.h"
 #include "package/package_reader.h"
 #include "ui/message_dialog.h"
@@ -33,6 +34,9 @@ bool quietSwitchGiven()
     }
     return false;
 }
+
+// Polls for the player installer's closing prompt before the program ends (about 10 s).
+constexpr int kPromptPollsAtEnd = 1000;
 
 // The licence text as the package stored it; a file that cannot be read gives an empty box.
 std::string readText(const std::string& path)
@@ -105,6 +109,7 @@ int32_t TInstallerForm::runStartupSteps()
     ui::Application& app = ui::Application::instance();
     app.processMessages();
     installState() = {};
+    flashState() = {};
     showLicense = false;
     hasReadMe = false;
 
@@ -131,6 +136,9 @@ int32_t TInstallerForm::runStartupSteps()
     hasReadMe = header.readmeFlag != 0;
     if (hasReadMe) {
         result = package::extractReadme();
+    }
+    if (result == result::ok) {
+        result = checkFlashPlugIn();
     }
     if (result == result::ok && !quiet) {
         setCaption(installerCaption(installPaths().SaverName));
@@ -162,6 +170,9 @@ void TInstallerForm::runStartupSequence()
     const int32_t result = runStartupSteps();
     if (result != result::ok) {
         reportStartupFailure(result);
+        if (flashState().restartNeeded) {
+            dismissFlashInstallerPrompt(kPromptPollsAtEnd);
+        }
         // A script running the installer must not see a failed start-up as a success.
         ui::Application::instance().setExitCode(result);
         endApplication();

@@ -6,7 +6,7 @@
 #include "package/content_checks.h"
 #include "package/package_offset.h"
 #include "package/reader_messages.h"
-#include "package_check.h"
+#include "destination.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
 

@@ -12,7 +12,6 @@ namespace activation_test {
 namespace {
 
 constexpr const char* kAbsent = "<absent>";
-std::string expectedVersion;
 
 } // namespace
 
@@ -170,33 +169,6 @@ void DialogAnswerer::join()
     if (thread_.joinable()) {
         thread_.join();
     }
-}
-
-std::optional<int> runUnderWindowsVersion(int argc, char** argv, const std::string& filter)
-{
-    const std::string switchArg = "--windows-version=";
-    const std::string expectArg = "--expect-version=";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind(expectArg, 0) == 0) {
-            expectedVersion = arg.substr(expectArg.size());
-        } else if (arg.rfind(switchArg, 0) == 0) {
-            const std::string version = arg.substr(switchArg.size());
-            const winsys_test::PrefixVersion switched(version);
-            if (!switched.set()) {
-                std::fprintf(stderr, "cannot set HKCU\\Software\\Wine\\Version\n");
-                return 1;
-            }
-            std::fflush(stdout);
-            return winsys_test::runSelf(expectArg + version + " --gtest_filter=" + filter);
-        }
-    }
-    return std::nullopt;
-}
-
-const std::string& expectedWindowsVersion()
-{
-    return expectedVersion;
 }
 
 } // namespace activation_test

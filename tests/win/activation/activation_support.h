@@ -85,11 +85,4 @@ private:
     std::thread thread_;
 };
 
-// A windows-version switch for a test program: when argv holds --windows-version=NAME, sets the
-// prefix's Windows version, runs this program again with --expect-version=NAME and the given
-// gtest filter, restores the setting and returns the child's exit code. Otherwise nothing.
-std::optional<int> runUnderWindowsVersion(int argc, char** argv, const std::string& filter);
-// In that child: the version it was started for ("" otherwise).
-const std::string& expectedWindowsVersion();
-
 } // namespace activation_test

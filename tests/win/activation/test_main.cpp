@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "activation_support.h"
+#include "winsys_test_support.h"
 
 int main(int argc, char** argv)
 {
     if (const auto code =
-            activation_test::runUnderWindowsVersion(argc, argv, "Names/RegisterUninstall.*:UninstallEntry.*")) {
+            winsys_test::runUnderWindowsVersion(argc, argv, "Names/RegisterUninstall.*:UninstallEntry.*")) {
         return *code;
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -24,7 +24,7 @@ std::string entryKey(const std::string& name)
 // In a child started for a Windows version, first prove the prefix reports that version.
 void expectSwitchedVersion()
 {
-    const std::string& expected = activation_test::expectedWindowsVersion();
+    const std::string& expected = winsys_test::expectedWindowsVersion();
     if (expected.empty()) {
         return;
     }

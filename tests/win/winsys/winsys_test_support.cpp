@@ -7,6 +7,10 @@
 
 namespace winsys_test {
 
+namespace {
+std::string expectedVersion; // set in a child started by runUnderWindowsVersion
+}
+
 std::string systemTempDir()
 {
     char buffer[MAX_PATH + 1] = {};
@@ -192,6 +196,33 @@ int runSelf(const std::string& arguments)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<int>(exitCode);
+}
+
+std::optional<int> runUnderWindowsVersion(int argc, char** argv, const std::string& filter)
+{
+    const std::string switchArg = "--windows-version=";
+    const std::string expectArg = "--expect-version=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(expectArg, 0) == 0) {
+            expectedVersion = arg.substr(expectArg.size());
+        } else if (arg.rfind(switchArg, 0) == 0) {
+            const std::string version = arg.substr(switchArg.size());
+            const PrefixVersion switched(version);
+            if (!switched.set()) {
+                std::fprintf(stderr, "cannot set HKCU\\Software\\Wine\\Version\n");
+                return 1;
+            }
+            std::fflush(stdout);
+            return runSelf(expectArg + version + " --gtest_filter=" + filter);
+        }
+    }
+    return std::nullopt;
+}
+
+const std::string& expectedWindowsVersion()
+{
+    return expectedVersion;
 }
 
 } // namespace winsys_test

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace winsys_test {
@@ -83,5 +84,12 @@ OSVERSIONINFOA systemVersion();
 
 // Runs this program again with the given arguments, sharing our standard handles; its exit code.
 int runSelf(const std::string& arguments);
+
+// A windows-version switch for a test program: when argv holds --windows-version=NAME, sets the
+// prefix's Windows version, runs this program again with --expect-version=NAME and the given
+// gtest filter, restores the setting and returns the child's exit code. Otherwise nothing.
+std::optional<int> runUnderWindowsVersion(int argc, char** argv, const std::string& filter);
+// In that child: the version it was started for ("" otherwise).
+const std::string& expectedWindowsVersion();
 
 } // namespace winsys_test

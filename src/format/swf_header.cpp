@@ -1,0 +1,18 @@
+// The movie header's signature and version range.
+#include "swf_header.h"
+
+namespace format {
+
+bool isSwfSignature(std::string_view signature)
+{
+    return signature == "FWS" || signature == "CWS";
+}
+
+SwfVersionCheck checkSwfVersion(std::uint8_t version)
+{
+    if (version > kNewestSwfVersion) return SwfVersionCheck::tooNew;
+    if (version < kOldestSwfVersion) return SwfVersionCheck::tooOld;
+    return SwfVersionCheck::accepted;
+}
+
+} // namespace format

@@ -1,0 +1,66 @@
+// Automation calls on the player control; methods are looked up by name.
+#include "flash/flash_control.h"
+
+#include <objbase.h>
+#include <ole2.h>
+
+#include <iterator>
+#include <vector>
+
+const CLSID kFlashPlayerClassId = {0xD27CDB6E, 0xAE6D, 0x11cf, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
+namespace {
+
+// OleInitialize is paired with OleUninitialize when the program ends.
+struct OleSession {
+    bool started = SUCCEEDED(OleInitialize(nullptr));
+    ~OleSession()
+    {
+        if (started) OleUninitialize();
+    }
+};
+
+} // namespace
+
+bool ensureOleStarted()
+{
+    static const OleSession session;
+    return session.started;
+}
+
+FlashControl FlashControl::create()
+{
+    FlashControl control;
+    if (!ensureOleStarted()) return control;
+    if (FAILED(CoCreateInstance(kFlashPlayerClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+            reinterpret_cast<void**>(control.dispatch_.put())))) {
+        control.dispatch_.reset();
+    }
+    return control;
+}
+
+std::optional<std::int32_t> FlashControl::flashVersion() const
+{
+    VARIANT result;
+    VariantInit(&result);
+    if (!invokeByName(dispatch_.get(), L"FlashVersion", nullptr, 0, &result)) return std::nullopt;
+    VARIANT asInt;
+    VariantInit(&asInt);
+    const bool converted = SUCCEEDED(VariantChangeType(&asInt, &result, 0, VT_I4));
+    VariantClear(&result);
+    if (!converted) return std::nullopt;
+    return asInt.lVal;
+}
+
+bool invokeByName(IDispatch* object, const wchar_t* name, VARIANT* arguments, unsigned count, VARIANT* result)
+{
+    if (!object) return false;
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+    // Automation takes its arguments last to first.
+    std::vector<VARIANT> reversed(std::make_reverse_iterator(arguments + count), std::make_reverse_iterator(arguments));
+    DISPPARAMS params {reversed.data(), nullptr, count, 0};
+    return SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
+        nullptr, nullptr));
+}

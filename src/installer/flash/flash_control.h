@@ -1,0 +1,37 @@
+// The player control reached through its automation interface: created by class id in process,
+// its members called by name.
+#pragma once
+
+#include "flash/com_ref.h"
+
+#include <oaidl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// {D27CDB6E-AE6D-11cf-96B8-444553540000}
+extern const CLSID kFlashPlayerClassId;
+
+// OLE is started once for the process, on first use.
+bool ensureOleStarted();
+
+class FlashControl {
+public:
+    // A new instance without a window; empty when the class cannot be created.
+    static FlashControl create();
+
+    explicit operator bool() const { return static_cast<bool>(dispatch_); }
+    IDispatch* dispatch() const { return dispatch_.get(); }
+
+    // The FlashVersion method: the major version in the upper 16 bits. Empty when the call fails.
+    std::optional<std::int32_t> flashVersion() const;
+
+private:
+    ComRef<IDispatch> dispatch_;
+};
+
+// Calls a method by name with the given arguments (in natural order); true on success, with the
+// result in *result when given.
+bool invokeByName(IDispatch* object, const wchar_t* name, VARIANT* arguments, unsigned count,
+    VARIANT* result = nullptr);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Fails when a shipped file outgrows its limit, or when impborl.dll imports anything but
+# KERNEL32.dll (any other import means a runtime crept back in).
+# Usage: check_shipped.sh OBJDUMP STUB STUB_LIMIT LIBRARY LIBRARY_LIMIT   (limits in bytes)
+set -euo pipefail
+objdump=$1 stub=$2 stub_limit=$3 library=$4 library_limit=$5
+status=0
+
+check_size() {
+  local file=$1 limit=$2 size
+  size=$(stat -c %s "$file")
+  if [ "$size" -gt "$limit" ]; then
+    echo "FAIL $(basename "$file"): $size bytes, limit $limit"
+    status=1
+  else
+    echo "ok   $(basename "$file"): $size bytes, limit $limit ($((limit - size)) to spare)"
+  fi
+}
+
+check_size "$stub" "$stub_limit"
+check_size "$library" "$library_limit"
+
+imports=$("$objdump" -p "$library" | awk '/DLL Name:/ {print $3}' | sort -u | tr '\n' ' ')
+if [ "$imports" != "KERNEL32.dll " ]; then
+  echo "FAIL $(basename "$library") imports: ${imports:-nothing readable}(only KERNEL32.dll allowed)"
+  status=1
+else
+  echo "ok   $(basename "$library") imports only KERNEL32.dll"
+fi
+exit $status
