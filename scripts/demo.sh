@@ -3,7 +3,9 @@
 # lists and verifies it, then installs it quietly ("/q") under 32-bit Wine (through qemu-user on
 # this machine) in a 32-bit prefix on a virtual display, and shows what it left behind: the engine,
 # the data directory, system.ini, the uninstall entry, the exit code and a screenshot of the readme
-# the installer opened.
+# the installer opened. Then it resets the prefix and runs the installer with its window: screenshots
+# of the window ready (plain, and the bitmap sample's licence layout), during the install and at
+# the control panel question go to build/demo/*.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/demo
@@ -57,3 +59,23 @@ echo "== screenshot of the opened readme: $out/readme-opened.png"
 echo "== work directories left in TEMP:"
 ls -d "$temp"/ZQF* 2>/dev/null | sed "s|$temp|  %TEMP%|" || echo "  none (removed)"
 [ "$code" -eq 0 ]
+
+echo "== the installer window (a fresh prefix, so the saver is new again)"
+bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.exe" \
+  "$win32/testing/stand-ins/engine/saver_engine.scr" "$win32/src/dcl/dll/impborl.dll" \
+  "$out/Tide Pool Setup (licence).exe" bitmap >/dev/null
+"$WINESERVER" -k >/dev/null 2>&1 || true
+rsync -a --delete "$state/template/" "$WINEPREFIX/"
+driver=$win32/testing/demo/demo_driver.exe
+winout="Z:${out//\//\\}"
+"$WINE" "$driver" "$out/Tide Pool Setup.exe" "Install Screen Saver: Tide Pool" "$winout" \
+  window-plain-ready.bmp install window-installing.bmp window-control-panel-question.bmp
+# The install opened its readme; close it so that only the next window is on the screen.
+"$WINE" taskkill /im notepad.exe >/dev/null 2>&1 || true
+"$WINE" "$driver" "$out/Tide Pool Setup (licence).exe" "Install Screen Saver: Tide Pool" "$winout" \
+  window-licence-ready.bmp
+"$WINE" taskkill /im notepad.exe >/dev/null 2>&1 || true
+for shot in window-plain-ready window-licence-ready window-installing window-control-panel-question; do
+  convert "$out/$shot.bmp" "$out/$shot.png" && rm -f "$out/$shot.bmp"
+  echo "   $out/$shot.png"
+done

@@ -82,8 +82,9 @@ bool waitUntil(Pred pred, Duration timeout)
     return true;
 }
 
-// Saves the whole screen as a 24-bit BMP file.
+// Saves the whole screen, or one area of it, as a 24-bit BMP file.
 bool saveScreenshot(const std::string& path);
+bool saveScreenshot(const std::string& path, RECT area);
 
 // Paths and files.
 std::string fullPath(const std::string& path);

@@ -1,4 +1,4 @@
-// Screen capture for failing tests: the whole virtual screen as an uncompressed 24-bit BMP.
+// Screen capture for failing tests and the demo: the virtual screen, or part of it, as a 24-bit BMP.
 #include "driver.h"
 
 #include <fstream>
@@ -8,13 +8,23 @@ namespace driver {
 
 bool saveScreenshot(const std::string& path)
 {
-    int width = GetSystemMetrics(SM_CXSCREEN);
-    int height = GetSystemMetrics(SM_CYSCREEN);
+    return saveScreenshot(path, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
+bool saveScreenshot(const std::string& path, RECT area)
+{
+    RECT screenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&area, &area, &screenRect);
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
     SelectObject(memory, old);
 
     BITMAPINFOHEADER info{};

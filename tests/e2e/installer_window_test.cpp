@@ -171,6 +171,22 @@ protected:
         return static_cast<int>(position);
     }
 
+    static void sample(HWND window, InstallWatch& watch, const std::function<void(const std::string&)>& onStatus)
+    {
+        if (!IsWindow(window) || !shown(window, ids::kStatusLabelId)) {
+            return;
+        }
+        const std::string text = status(window);
+        if (watch.statuses.empty() || watch.statuses.back() != text) {
+            watch.statuses.push_back(text);
+            if (onStatus) {
+                onStatus(text);
+            }
+        }
+        watch.highestProgress = std::max(watch.highestProgress, progress(window));
+        watch.installDisabledSeen |= !enabled(window, ids::kInstallButtonId);
+    }
+
     // Samples the window until a dialog titled one of questions appears or the installer ends;
     // onStatus sees each new status as it comes.
     static InstallWatch watchInstall(Process& process, HWND window, const std::vector<std::string>& questions,
@@ -183,22 +199,14 @@ protected:
                 watch.exited = true;
                 return watch;
             }
+            sample(window, watch, onStatus);
             for (const std::string& title : questions) {
                 if (HWND dialog = waitForWindow(process.id(), title, 0ms)) {
+                    // The status was set before the question came up.
+                    sample(window, watch, onStatus);
                     watch.question = dialog;
                     return watch;
                 }
-            }
-            if (IsWindow(window) && shown(window, ids::kStatusLabelId)) {
-                const std::string text = status(window);
-                if (watch.statuses.empty() || watch.statuses.back() != text) {
-                    watch.statuses.push_back(text);
-                    if (onStatus) {
-                        onStatus(text);
-                    }
-                }
-                watch.highestProgress = std::max(watch.highestProgress, progress(window));
-                watch.installDisabledSeen |= !enabled(window, ids::kInstallButtonId);
             }
             Sleep(10);
         }
@@ -422,8 +430,9 @@ TEST_F(InstallerWindow, NoQuestionWhenTheControlPanelIsNotOffered)
     const InstallWatch watch = watchInstall(process, window, {ui::dialogCaption(ui::DialogKind::confirmation)});
     EXPECT_EQ(watch.question, nullptr);
     EXPECT_TRUE(watch.exited);
-    ASSERT_FALSE(watch.statuses.empty());
-    EXPECT_EQ(watch.statuses.back(), kComplete);
+    // The success status shows only for the moment before the window closes; the full bar lasts
+    // through the two pauses before it.
+    EXPECT_EQ(watch.highestProgress, 10) << ::testing::PrintToString(watch.statuses);
     EXPECT_EQ(process.waitForExit(10s), std::optional<DWORD>(0));
     expectInstalled();
     expectWorkDirectoryRemoved();
@@ -722,6 +731,35 @@ TEST_F(InstallerWindow, UnloadablePictureIsReportedAndTheInstallStillWorks)
     EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
     expectInstalled();
     expectWorkDirectoryRemoved();
+}
+
+} // namespace
+
+namespace {
+
+// The window and its install work alike on the Windows versions the installer tells apart.
+TEST_F(InstallerWindow, InstallsThroughTheWindowOnEachWindowsVersion)
+{
+    for (const char* version : {"win98", "win2k", "winxp"}) {
+        SCOPED_TRACE(version);
+        const winsys_test::PrefixVersion switched(version);
+        ASSERT_TRUE(switched.set());
+        Process process(withLicence());
+        HWND window = waitForInstallerWindow(process);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(controlText(window, ids::kInstallButtonId), "Accept and Install");
+        ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+        const InstallWatch watch = watchInstall(process, window, {kConfirmCaption});
+        ASSERT_NE(watch.question, nullptr) << ::testing::PrintToString(watch.statuses);
+        EXPECT_EQ(status(window), kComplete);
+        ASSERT_TRUE(pressButton(watch.question, IDNO));
+        EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
+        expectInstalled();
+        EXPECT_EQ(readFile(dataDir + "licence.txt"), readFile(fullPath(std::string(PACKAGE_SOURCE_DIR) + "/licence.txt")))
+            << "the licence layout copies the licence beside the saver";
+        expectWorkDirectoryRemoved();
+        closeReadmeAndUninstall();
+    }
 }
 
 } // namespace

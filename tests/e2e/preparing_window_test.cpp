@@ -1,6 +1,7 @@
 // The installer's first moments: the preparing window, the work directory and the end of the run.
 #include "driver.h"
 #include "forms/fPreparingInstallWnd.h"
+#include "patched_installer.h"
 #include "ui/message_dialog.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,28 @@ private:
 
 class PreparingWindow : public ::testing::Test {
 protected:
-    const std::string installer = fullPath(INSTALLER_EXE);
     const std::string temp = environment("TEMP");
+    // The preparing window stays centred only while the start-up runs. A copy whose splash cannot
+    // be loaded (a JPEG where the mode asks for a bitmap) holds the start-up at its report, with
+    // the preparing window still centred, until the test answers it.
+    const std::string installer = temp + "\\aquarium.exe";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(e2e::writePatchedInstaller(fullPath(INSTALLER_EXE), installer,
+                                               [](format::PackageTable& table) { table.header.mode = 1; }));
+    }
+
+    void TearDown() override { DeleteFileA(installer.c_str()); }
+
+    // Answers the picture's report, so the start-up can run to its end.
+    static void finishStartup(const Process& process)
+    {
+        HWND report = waitForWindow(process.id(), ui::dialogCaption(ui::DialogKind::error));
+        ASSERT_NE(report, nullptr) << "the start-up did not stop at the picture's report";
+        EXPECT_EQ(controlText(report, ui::kDialogTextId), "CorruptFile: ");
+        ASSERT_TRUE(pressButton(report, static_cast<int>(ui::DialogButton::abort)));
+    }
 
     // Starts the program, waits for its preparing window to be centred, and checks what it shows.
     void expectCentredPreparingWindow(Process& process, const std::string& caption)
@@ -102,7 +123,10 @@ TEST_F(PreparingWindow, ShowsCentredWithOwnNameAndRemovesWorkDirectoryWhenClosed
     EXPECT_EQ(created.begin()->rfind("ZQF", 0), 0u);
     EXPECT_GT(std::stoi(created.begin()->substr(3)), 0);
 
-    closeWindow(preparing);
+    // Closed during the start-up (as the task bar's Close does while a dialog is up), the program
+    // ends once the start-up is done.
+    PostMessageA(preparing, WM_CLOSE, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(finishStartup(process));
     auto exitCode = process.waitForExit(20s);
     ASSERT_TRUE(exitCode.has_value()) << "the installer did not end after its window closed";
     EXPECT_EQ(*exitCode, 0u);
@@ -116,7 +140,8 @@ TEST_F(PreparingWindow, CaptionIsTheFileNameTheProgramWasStartedAs)
     {
         Process process(copy);
         ASSERT_NO_FATAL_FAILURE(expectCentredPreparingWindow(process, "Aquarium Setup.exe"));
-        closeWindow(preparing);
+        PostMessageA(preparing, WM_CLOSE, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(finishStartup(process));
         EXPECT_EQ(process.waitForExit(20s), std::optional<DWORD>(0));
     }
     DeleteFileA(copy.c_str());
@@ -124,23 +149,33 @@ TEST_F(PreparingWindow, CaptionIsTheFileNameTheProgramWasStartedAs)
 
 TEST_F(PreparingWindow, WorkDirectoryNumberSkipsLeftOversAndPlainFiles)
 {
-    // A file named like the first free number cannot become the work directory.
+    // A file named like the first free number cannot become the work directory; the next free
+    // number (left-overs of earlier runs skipped) does.
+    auto taken = [&](int number) {
+        const std::string path = temp + "\\ZQF" + std::to_string(number);
+        return directoryExists(path) || fileExists(path);
+    };
     int n = 1;
-    while (directoryExists(temp + "\\ZQF" + std::to_string(n))) {
+    while (taken(n)) {
         ++n;
     }
     const std::string blocker = temp + "\\ZQF" + std::to_string(n);
     HANDLE file = CreateFileA(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
+    int next = n + 1;
+    while (taken(next)) {
+        ++next;
+    }
 
     const auto before = workDirs(temp);
     {
         Process process(installer);
         ASSERT_NO_FATAL_FAILURE(expectCentredPreparingWindow(process, "aquarium.exe"));
         const auto created = added(before, workDirs(temp));
-        EXPECT_EQ(created, std::set<std::string>{"ZQF" + std::to_string(n + 1)});
-        closeWindow(preparing);
+        EXPECT_EQ(created, std::set<std::string>{"ZQF" + std::to_string(next)});
+        PostMessageA(preparing, WM_CLOSE, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(finishStartup(process));
         EXPECT_EQ(process.waitForExit(20s), std::optional<DWORD>(0));
     }
     EXPECT_TRUE(fileExists(blocker)) << "the plain file must be left alone";
