@@ -2,6 +2,7 @@
 // against the files, system.ini, the registry, the dialogs and the exit code.
 #include "control_panel.h"
 #include "driver.h"
+#include "checksum_trailer.h"
 #include "package_format.h"
 #include "package_offset_marker.h"
 #include "winsys_test_support.h"
@@ -111,7 +112,7 @@ protected:
         removeInstalledSaver();
     }
 
-    // A copy of the test installer with its entry table changed by edit.
+    // A copy of the test installer with its entry table changed by edit and no checksum trailer.
     std::string patchedInstaller(const std::string& name, const std::function<void(format::PackageTable&)>& edit,
                                  std::size_t keepBytes = 0)
     {
@@ -125,6 +126,13 @@ protected:
         edit(table);
         auto encoded = format::encodeTable(table);
         std::copy(encoded.begin(), encoded.end(), block);
+        // Without the packer's checksum trailer, as an installer edited by hand: read as before.
+        if (bytes.size() >= format::kTrailerSize &&
+            format::decodeTrailer(std::span<const std::uint8_t, format::kTrailerSize>(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size() - format::kTrailerSize,
+                format::kTrailerSize))) {
+            bytes.resize(bytes.size() - format::kTrailerSize);
+        }
         if (keepBytes > 0) {
             bytes.resize(offset + keepBytes);
         }
