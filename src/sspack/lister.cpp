@@ -2,6 +2,7 @@
 #include "lister.h"
 
 #include "package_locate.h"
+#include "verifier.h"
 
 #include <datafile_check.h>
 #include <findings.h>
@@ -47,7 +48,8 @@ bool listInstaller(std::span<const std::uint8_t> file, std::optional<std::uint32
         return false;
     }
     const format::PackageView view = format::inspectPackage(file, location.offset);
-    out << "installer: " << file.size() << " bytes, package at " << location.offset << " (" << location.how << ")\n";
+    out << "installer: " << file.size() << " bytes, package at " << location.offset << " (" << location.how << ")\n"
+        << describeTrailer(file) << '\n';
     if (!view.tableRead) {
         listFindings(view.findings, out);
         return false;

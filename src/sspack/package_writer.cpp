@@ -1,10 +1,11 @@
 // Installer layout: stub (packageOffset = its length, patched into it), 72-byte header, 11 entries,
-// then the data of slots 1 to 10 in slot order. Empty slots point at the next entry's start with
-// kind 7, compressed 1 and zero sizes.
+// then the data of slots 1 to 10 in slot order, then the checksum trailer. Empty slots point at the
+// next entry's start with kind 7, compressed 1 and zero sizes.
 #include "package_writer.h"
 
 #include "tool_error.h"
 
+#include <checksum_trailer.h>
 #include <name_safety.h>
 #include <package_check.h>
 #include <package_offset_marker.h>
@@ -114,6 +115,7 @@ std::vector<std::uint8_t> buildInstaller(const PackageInput& input, Progress* pr
     for (const format::Finding& f : view.findings.items())
         if (f.severity == format::Severity::fault)
             throw ToolError(f.where + ": " + f.what);
+    format::sealInstaller(file);
     return file;
 }
 

@@ -4,9 +4,12 @@
 #include "codec.h"
 #include "package_locate.h"
 
+#include <checksum_trailer.h>
 #include <datafile_check.h>
 #include <package_check.h>
 #include <package_offset_marker.h>
+
+#include <cstdio>
 
 namespace sspack {
 
@@ -42,7 +45,40 @@ void checkMovieSource(const format::PackageView& package, const format::DataFile
                        "a copy of the splash movie, but slot 3 does not write WorkDir\\installer.swf");
 }
 
+void checkTrailer(std::span<const std::uint8_t> file, format::Findings& findings)
+{
+    switch (format::checkIntegrity(file)) {
+    case format::Integrity::intact:
+        return;
+    case format::Integrity::unchecked:
+        findings.note("file", "no checksum trailer: the installer cannot tell a damaged copy of this file");
+        return;
+    case format::Integrity::damaged:
+        findings.fault("file", describeTrailer(file) + ": the file was changed or damaged after it was built");
+        return;
+    }
+}
+
 } // namespace
+
+std::string describeTrailer(std::span<const std::uint8_t> file)
+{
+    const auto trailer = file.size() < format::kTrailerSize
+                             ? std::nullopt
+                             : format::decodeTrailer(file.last<format::kTrailerSize>());
+    if (!trailer)
+        return "no checksum trailer";
+    const std::size_t covered = file.size() - format::kTrailerSize;
+    const std::uint32_t crc = format::crc32(file.first(covered));
+    char text[160];
+    if (format::checkIntegrity(file) == format::Integrity::intact)
+        std::snprintf(text, sizeof text, "checksum trailer: CRC-32 %08X of %u bytes, matching", trailer->crc,
+                      trailer->coveredLength);
+    else
+        std::snprintf(text, sizeof text, "checksum trailer: CRC-32 %08X of %u bytes, but the %zu bytes before it have %08X",
+                      trailer->crc, trailer->coveredLength, covered, crc);
+    return text;
+}
 
 format::Findings verifyDataFile(std::span<const std::uint8_t> file, Progress* progress)
 {
@@ -56,6 +92,7 @@ format::Findings verifyInstaller(std::span<const std::uint8_t> file, std::option
                                  Progress* progress)
 {
     format::Findings findings;
+    checkTrailer(file, findings);
     const PackageLocation location = locatePackage(file, offset);
     if (!location.problem.empty()) {
         findings.fault("package", location.problem);

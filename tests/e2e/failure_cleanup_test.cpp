@@ -124,4 +124,48 @@ TEST_F(FailedInstall, EntryFaultsLeaveNothingInstalledAndNothingInTemp)
         expectCleanFailure(c);
 }
 
+// One changed byte anywhere in an installer the packer sealed is refused at start-up, before the
+// package is read: in a stored member (which nothing else would notice), a compressed member, a
+// compressed or stored entry, or the program itself.
+TEST_F(FailedInstall, ChangedByteIsRefusedAsADamagedInstaller)
+{
+    struct Place {
+        const char* label;
+        std::function<std::size_t(outcome::InstallerImage&)> at;
+    };
+    const Place places[] = {
+        {"stored member of the stored data file", [](auto& image) { return image.memberDataOffset(1) + 100; }},
+        {"compressed member", [](auto& image) { return image.memberDataOffset(2) + 50; }},
+        {"compressed engine",
+         [](auto& image) {
+             return std::size_t(image.table().entries[format::index(format::Slot::engine)].start) +
+                    image.entrySize(format::Slot::engine) / 2;
+         }},
+        {"stored support file",
+         [](auto& image) { return std::size_t(image.table().entries[format::index(format::Slot::support7)].start); }},
+        {"compressed readme, written at start-up",
+         [](auto& image) { return std::size_t(image.table().entries[format::index(format::Slot::readme)].start) + 10; }},
+        {"the program", [](auto&) { return std::size_t(1000); }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.label);
+        outcome::InstallerImage image(installer);
+        image.bytes().at(place.at(image)) ^= 0x10;
+        const std::string program = scratch + "changed.exe";
+        image.save(program, outcome::InstallerImage::Checksum::keep);
+
+        const outcome::Run run = outcome::runAnsweringDialogs(program, "/q");
+        ASSERT_TRUE(run.exitCode.has_value()) << "the installer did not end";
+        EXPECT_EQ(run.code(), -608);
+        ASSERT_EQ(run.dialogs.size(), 2u);
+        EXPECT_EQ(run.dialogs[0].caption, "Error");
+        EXPECT_EQ(run.dialogs[0].text, "Vantrel Error: The installer file is damaged: its contents do not match the "
+                                       "checksum recorded when it was made.\r\n\r\nFile: " +
+                                           program + "\r\n\r\nNothing was installed. Please get a new copy of the "
+                                                     "installer.");
+        EXPECT_EQ(run.dialogs[1].text, "Installer file is corrupted. Vantrel Error: -608. ");
+        expectNothingChanged();
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Damaged installers, quiet runs that answer their dialogs, and snapshots of what a run changed.
 #include "install_outcome.h"
 
+#include "checksum_trailer.h"
 #include "datafile_format.h"
 #include "driver.h"
 #include "package_offset_marker.h"
@@ -122,10 +123,15 @@ std::size_t InstallerImage::memberDataOffset(int number)
            static_cast<std::size_t>(record.offset) + format::kMemberHeaderSize;
 }
 
-void InstallerImage::save(const std::string& path)
+void InstallerImage::save(const std::string& path, Checksum checksum)
 {
     const auto block = format::encodeTable(table_);
     std::copy(block.begin(), block.end(), bytes_.begin() + packageOffset_);
+    const bool sealed = format::checkIntegrity(bytes_) != format::Integrity::unchecked;
+    if (checksum == Checksum::reseal && sealed)
+        format::sealInstaller(bytes_);
+    if (checksum == Checksum::strip && sealed)
+        bytes_.resize(bytes_.size() - format::kTrailerSize);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot write " + path);

@@ -33,8 +33,11 @@ public:
     void editMemberHeader(int number, const std::function<void(format::MemberHeader&)>& edit);
     std::size_t memberDataOffset(int number);
 
+    // What save does with the packer's checksum trailer: a new one for the edited bytes, the old
+    // one (so that the edit shows as damage), or none (as in an installer made by hand).
+    enum class Checksum { reseal, keep, strip };
     // Writes the bytes with the table put back.
-    void save(const std::string& path);
+    void save(const std::string& path, Checksum checksum = Checksum::reseal);
 
 private:
     std::uint8_t* indexRecord(int number);

@@ -1,5 +1,6 @@
 #include "patched_installer.h"
 
+#include "checksum_trailer.h"
 #include "driver.h"
 #include "package_offset_marker.h"
 #include "winsys_test_support.h"
@@ -8,6 +9,23 @@
 #include <span>
 
 namespace e2e {
+
+namespace {
+
+// An edited installer that carried the packer's checksum keeps a valid one, as if packed so.
+void resealTrailer(std::vector<char>& bytes)
+{
+    if (bytes.size() < format::kTrailerSize) return;
+    auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
+    const std::size_t covered = bytes.size() - format::kTrailerSize;
+    const auto trailer = format::decodeTrailer(std::span<const std::uint8_t, format::kTrailerSize>(data + covered,
+                                                                                                 format::kTrailerSize));
+    if (!trailer || trailer->coveredLength != covered) return;
+    const auto sealed = format::encodeTrailer({trailer->coveredLength, format::crc32({data, covered})});
+    std::copy(sealed.begin(), sealed.end(), data + covered);
+}
+
+} // namespace
 
 bool writePatchedInstaller(const std::string& installer, const std::string& path,
                            const std::function<void(format::PackageTable&)>& edit, std::size_t keepBytes)
@@ -26,6 +44,8 @@ bool writePatchedInstaller(const std::string& installer, const std::string& path
     std::copy(encoded.begin(), encoded.end(), block);
     if (keepBytes > 0) {
         bytes.resize(offset + keepBytes);
+    } else {
+        resealTrailer(bytes);
     }
     winsys_test::writeFile(path, std::string(bytes.begin(), bytes.end()));
     return true;

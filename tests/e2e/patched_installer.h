@@ -10,8 +10,9 @@
 
 namespace e2e {
 
-// Writes a copy of installer to path with its table changed by edit; with keepBytes, the copy
-// ends that many bytes after the package's start. True when the package was found and written.
+// Writes a copy of installer to path with its table changed by edit and its checksum trailer, if
+// it has one, made valid again; with keepBytes, the copy ends that many bytes after the package's
+// start. True when the package was found and written.
 bool writePatchedInstaller(const std::string& installer, const std::string& path,
                            const std::function<void(format::PackageTable&)>& edit, std::size_t keepBytes = 0);
 

@@ -44,5 +44,6 @@ inline constexpr int32_t tooManyMembers = -604;    // a data file with more than
 inline constexpr int32_t noDestination = -605;     // an entry kind that has no destination directory
 inline constexpr int32_t badFlashVersion = -606;   // a Flash version index other than 0 or 1
 inline constexpr int32_t settingNotWritten = -607; // the system settings (system.ini) could not be written
+inline constexpr int32_t installerDamaged = -608;  // the installer's checksum trailer does not match its bytes
 
 } // namespace result

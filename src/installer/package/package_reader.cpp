@@ -4,13 +4,12 @@
 #include "base/error_messages.h"
 #include "base/result_codes.h"
 #include "package/content_checks.h"
+#include "package/installer_copy.h"
 #include "package/package_offset.h"
 #include "package/reader_messages.h"
 #include "destination.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
-
-#include <windows.h>
 
 #include <array>
 
@@ -77,9 +76,16 @@ std::int32_t copyInstallerToWork()
 {
     const InstallPaths& paths = installPaths();
     std::int32_t r = deleteFileRetrying(paths.InstallerCopy, kInstallerCopyDeleteAttempts);
-    if (r == 0 && !copyFileForced(paths.InstallerPath, paths.InstallerCopy)) {
-        const DWORD error = GetLastError();
-        r = error != 0 ? static_cast<std::int32_t>(error) : static_cast<std::int32_t>(ERROR_GEN_FAILURE);
+    if (r == 0) {
+        try {
+            // Checked before the package is read, so a damaged installer writes nothing outside.
+            if (copyCheckingIntegrity(paths.InstallerPath, paths.InstallerCopy) == format::Integrity::damaged) {
+                showErrorMessage(damagedInstallerText(paths.InstallerPath));
+                return result::installerDamaged;
+            }
+        } catch (const FileError& error) {
+            r = error.code;
+        }
     }
     if (r != 0)
         showInstallError(result::installerCopyFailed, paths.InstallerCopy);

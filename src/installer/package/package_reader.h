@@ -31,7 +31,8 @@ InstallerPackage& installerPackage();
 void setInstallerCopyPath();
 
 // Copies the running installer to InstallerCopy. 0, -32 or a system error number; a failure
-// shows the -523 message naming InstallerCopy.
+// shows the -523 message naming InstallerCopy. -608 when its checksum trailer does not match
+// (shown with its own message).
 std::int32_t copyInstallerToWork();
 
 // Reads the header and table at packageOffset() of InstallerCopy, checks them against the file

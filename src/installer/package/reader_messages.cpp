@@ -86,6 +86,12 @@ std::string ioErrorText(std::int32_t code)
     return systemErrorText(code);
 }
 
+std::string damagedInstallerText(const std::string& file)
+{
+    return resourceText(IDS_PACKAGE_ERROR_PREFIX) + resourceText(IDS_INSTALLER_DAMAGED) + "\r\n\r\n" +
+           resourceText(IDS_FILE_LABEL) + file + "\r\n\r\n" + resourceText(IDS_DAMAGED_TAIL);
+}
+
 std::string dataFileInUseText()
 {
     return resourceText(IDS_PACKAGE_ERROR_PREFIX) + resourceText(IDS_DATA_FILE_IN_USE);

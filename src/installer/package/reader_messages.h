@@ -22,6 +22,9 @@ void showRefusal(std::int32_t code, const std::string& file, const std::string& 
 // write), which are no system error numbers.
 std::string ioErrorText(std::int32_t code);
 
+// "Vantrel Error: " + the installer is damaged + the file.
+std::string damagedInstallerText(const std::string& file);
+
 std::string dataFileInUseText();
 std::string dataFileOpenProblemText(const std::string& path, std::int32_t code);
 std::string dataFileReadProblemText(std::int32_t code);

@@ -3,6 +3,7 @@
 #include "storm_explode.h"
 #include "test_files.h"
 
+#include <dcl.hpp>
 #include <package_writer.h>
 #include <tool_error.h>
 
@@ -97,7 +98,14 @@ TEST(Build, LayoutMatchesTheFormatByteForByte)
         }
         next = e.end + 1;
     }
-    EXPECT_EQ(std::size_t(next), file.size());
+    // After the last entry only the checksum trailer: magic, the length before it, its CRC-32
+    // (computed here by the codec library's own CRC, an implementation of its own).
+    ASSERT_EQ(std::size_t(next) + 16, file.size());
+    const std::string magic(reinterpret_cast<const char*>(&file[std::size_t(next)]), 8);
+    EXPECT_EQ(magic, std::string("ZQCRC32\x1A", 8));
+    EXPECT_EQ(le32(file, std::size_t(next) + 8), next);
+    const std::uint32_t crc = ~dcl::crc32(std::span(file).first(std::size_t(next)));
+    EXPECT_EQ(static_cast<std::uint32_t>(le32(file, std::size_t(next) + 12)), crc);
 
     EXPECT_EQ(rawEntry(file, offset, 1).compressed, 0) << "the compression library is never compressed";
     EXPECT_EQ(rawEntry(file, offset, 5).compressed, 0) << "stored as asked";

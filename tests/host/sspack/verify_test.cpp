@@ -2,6 +2,7 @@
 // kind give findings, never a crash.
 #include "test_files.h"
 
+#include <checksum_trailer.h>
 #include <datafile_writer.h>
 #include <package_writer.h>
 #include <verifier.h>
@@ -89,7 +90,8 @@ TEST(Verify, ReportsEachFaultWhereItIs)
          [&](auto& f) { editEntry(f, offset, 6, [&](auto& e) { f[std::size_t(e.start) + 1] = 9; }); }, "slot 6",
          "damaged"},
         {"stub offset disagrees", [&](auto& f) { f[300 + 16] ^= 1; }, "package", "is wrong"},
-        {"end past the file", [&](auto& f) { f.pop_back(); }, "slot 10", "outside the file"},
+        {"end past the file", [&](auto& f) { f.resize(f.size() - format::kTrailerSize - 1); }, "slot 10",
+         "outside the file"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> file = sspack::buildInstaller(base);
@@ -97,6 +99,41 @@ TEST(Verify, ReportsEachFaultWhereItIs)
         const format::Findings findings = sspack::verifyInstaller(file, std::nullopt);
         EXPECT_TRUE(faultAbout(findings, c.where, c.text)) << c.what << ":\n" << dump(findings);
     }
+}
+
+// A byte changed anywhere the entry table does not look (inside a stored or a compressed entry,
+// in the stub) is caught by the checksum trailer alone; no trailer is only a note.
+TEST(Verify, ChecksumTrailerCatchesChangedBytes)
+{
+    sspack::PackageInput input = sampleInput();
+    input.slots[8]->content = dataFileWithTwoMembers();
+    input.slots[8]->compress = sspack::CompressChoice::never;
+    const std::vector<std::uint8_t> built = sspack::buildInstaller(input);
+    const std::size_t offset = input.stub.size();
+    auto extent = [&](std::size_t slot) {
+        const std::size_t at = offset + format::kHeaderSize + slot * format::kEntrySize;
+        return std::pair{std::size_t(le32(built, at + 256)), std::size_t(le32(built, at + 260))};
+    };
+    const std::vector<std::uint8_t> dataFile = dataFileWithTwoMembers();
+    const std::size_t member2 = std::size_t(le32(dataFile, 1240 + 264 + 260)) + format::kMemberHeaderSize;
+    const std::pair<const char*, std::size_t> places[] = {
+        {"stored member inside the stored data file", extent(8).first + member2 + 5},
+        {"compressed engine, last byte", extent(6).second},
+        {"stub", 40},
+        {"trailer's own CRC", built.size() - 1},
+    };
+    for (const auto& [what, at] : places) {
+        std::vector<std::uint8_t> file = built;
+        ASSERT_LT(at, file.size()) << what;
+        file[at] ^= 0x20;
+        const format::Findings findings = sspack::verifyInstaller(file, std::nullopt);
+        EXPECT_TRUE(faultAbout(findings, "file", "changed or damaged")) << what << ":\n" << dump(findings);
+    }
+
+    std::vector<std::uint8_t> unsealed(built.begin(), built.end() - format::kTrailerSize);
+    const format::Findings plain = sspack::verifyInstaller(unsealed, std::nullopt);
+    EXPECT_FALSE(plain.hasFaults()) << dump(plain);
+    EXPECT_FALSE(dump(plain).find("note file: no checksum trailer") == std::string::npos) << dump(plain);
 }
 
 TEST(Verify, LooksInsideTheDataFile)
@@ -137,6 +174,7 @@ TEST(Verify, PackageOffsetProblems)
     // Without a marker the table that describes the program before it is found.
     std::vector<std::uint8_t> unmarked = file;
     std::fill(unmarked.begin() + 300, unmarked.begin() + 316, 0);
+    format::sealInstaller(unmarked);
     const format::Findings findings = sspack::verifyInstaller(unmarked, std::nullopt);
     EXPECT_FALSE(findings.hasFaults()) << dump(findings);
 }

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the package and data file fuzz targets: the demo saver (samples/)
+# packed by sspack in each splash mode, with small pictures and a small stand-in program so that
+# every seed stays a few kilobytes. Usage: fuzz/make-seeds.sh SSPACK
+set -euo pipefail
+sspack=${1:?usage: fuzz/make-seeds.sh SSPACK}
+here=$(cd "$(dirname "$0")" && pwd)
+samples=$here/../samples
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$samples"/content/* "$samples"/*.toml "$work"/
+
+# A stand-in program: 300 bytes, the package offset marker, its 4-byte field, 380 more bytes.
+python3 - "$work" <<'PY'
+import sys
+d = sys.argv[1]
+marker = b"ZQPKGOFS" + bytes([0xA7, 0x3C, 0x5E, 0x91, 0x0D, 0xE2, 0x68, 0xB4])
+open(d + "/stub.exe", "wb").write(b"MZ" + bytes(298) + marker + bytes(4) + bytes(range(256)) + bytes(124))
+open(d + "/engine.scr", "wb").write(b"MZ engine " * 40)
+open(d + "/impborl.dll", "wb").write(b"MZ library " * 30)
+PY
+convert -size 16x12 gradient:'#0b3d6b-#7fc4e8' -strip -interlace none -quality 85 JPEG:"$work/splash.jpg"
+convert -size 16x12 gradient:'#0b3d6b-#7fc4e8' -type TrueColor BMP3:"$work/splash.bmp"
+convert -size 16x12 gradient:'#7fc4e8-#0b3d6b' -strip -interlace none -quality 85 JPEG:"$work/setwnd.jpg"
+printf '\106\127\123\006\036\000\000\000\170\000\003\350\000\000\013\270\000\000\014\001\000\103\002\020\100\200\100\000\000\000' \
+  >"$work/movie.swf"
+
+"$sspack" data --manifest "$work/data.toml" -o "$work/saver.ssd" >/dev/null
+"$sspack" data "$work/setwnd.jpg" "$work/readme.txt" --compress always --title "Tide Pool" --installer-mode 3 \
+  --movie-copy movie.swf -o "$work/reused.ssd" >/dev/null
+for manifest in sample sample-bitmap sample-movie; do
+  data=saver.ssd
+  [ $manifest = sample-movie ] && data=reused.ssd
+  "$sspack" build "$work/$manifest.toml" -o "$work/$manifest.exe" --stub "$work/stub.exe" \
+    --slot engine="$work/engine.scr" --slot compression_library="$work/impborl.dll" \
+    --slot data_file="$work/$data" >/dev/null
+done
+
+for target in package verify list extract; do
+  mkdir -p "$here/corpus/$target"
+  for manifest in sample sample-bitmap sample-movie; do
+    cp "$work/$manifest.exe" "$here/corpus/$target/$manifest.exe"
+  done
+done
+for target in datafile verify list extract; do
+  mkdir -p "$here/corpus/$target"
+  cp "$work/saver.ssd" "$work/reused.ssd" "$here/corpus/$target/"
+done
