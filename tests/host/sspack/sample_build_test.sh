@@ -19,7 +19,9 @@ for splash in jpeg bitmap movie; do
   "$root/samples/build-sample.sh" "$sspack" "$work/stub.exe" "$work/engine.scr" "$work/impborl.dll" "$out" "$splash" >/dev/null
   listing=$("$sspack" list "$out")
   grep -q 'title: "Tide Pool"' <<<"$listing" || fail "$splash: title"
-  grep -q 'licence: 1  readme: 1' <<<"$listing" || fail "$splash: flags"
+  # The jpeg sample carries its licence without showing it (the plain window of the demo).
+  licence=1; [ "$splash" = jpeg ] && licence=0
+  grep -q "licence: $licence  readme: 1" <<<"$listing" || fail "$splash: flags"
   grep -q 'SystemDir\\Tide Pool.scr' <<<"$listing" || fail "$splash: engine destination"
   "$sspack" extract "$out" -d "$work/$splash/x" >/dev/null
   cmp -s "$work/$splash/x/Tide Pool.scr" "$work/engine.scr" || fail "$splash: engine bytes"
