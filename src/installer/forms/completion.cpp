@@ -4,6 +4,7 @@
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
+#include "flash/QLX_FlashUtils.h"
 #include "forms/fInstall.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
@@ -76,6 +77,9 @@ void TInstallerForm::askOpenControlPanel()
 void TInstallerForm::askRestart()
 {
     ui::Application::instance().bringToFront();
+    // The player installer's own restart prompt is answered first, so only this question asks.
+    dismissFlashInstallerPrompt(kPromptPollsAtEnd);
     // Its callers close the window after the answer, whether or not the restart was accepted.
     askToRestartWindows(handle());
+    dismissFlashInstallerPrompt(kPromptPollsAtEnd);
 }

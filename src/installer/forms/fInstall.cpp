@@ -5,6 +5,8 @@
 #include "base/install_state.h"
 #include "base/resource_text.h"
 #include "base/string_ids.h"
+#include "flash/QLX_FlashUtils.h"
+#include "flash/flash_state.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "forms/installer_window_ids.h"
 #include "package/data_file.h"
@@ -173,6 +175,9 @@ void TInstallerForm::pauseBriefly()
     while (pauseTimer.enabled() && !app.terminated()) {
         app.handleMessage();
     }
+    if (flashState().restartNeeded && !flashState().flashPromptHandled) {
+        dismissFlashInstallerPrompt(kPromptPollsInPause);
+    }
     app.bringToFront();
 }
 
@@ -184,6 +189,10 @@ void TInstallerForm::doneBtnClick()
 void TInstallerForm::cancelBtnClick()
 {
     if (!installState().installing) {
+        // The player installer's own restart prompt is answered first, so it does not outlive us.
+        if (flashState().restartNeeded) {
+            dismissFlashInstallerPrompt(kPromptPollsAtEnd);
+        }
         endApplication();
         return;
     }

@@ -21,6 +21,9 @@ public:
     static constexpr int kLicenseMinWidth = 359;
     static constexpr int kLicenseMinHeight = 340;
     static constexpr std::uint8_t kQuietMode = 4;
+    // Polls for the player installer's prompt: a few in each pause, many before the program ends.
+    static constexpr int kPromptPollsInPause = 10;
+    static constexpr int kPromptPollsAtEnd = 1000;
 
     TInstallerForm();
 
@@ -28,9 +31,6 @@ public:
     std::uint8_t installMode = 0;
     bool showLicense = false;
     bool hasReadMe = false;
-    // Set once an update of a shared component needs Windows restarted; asks the restart question
-    // in place of the control panel question.
-    bool restartNeeded = false;
 
     // True from the window's creation until its start-up sequence has ended.
     bool startingUp() const { return startingUp_; }

@@ -4,6 +4,7 @@
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "base/install_state.h"
+#include "flash/flash_state.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
@@ -39,7 +40,7 @@ void TInstallerForm::installBtnClick()
     state.cancelRequested = false;
     const int32_t result = runInstallSequence();
     if (!state.cancelRequested && result == result::ok) {
-        if (restartNeeded) {
+        if (flashState().restartNeeded) {
             askRestart();
         } else {
             askOpenControlPanel();

@@ -35,9 +35,6 @@ bool quietSwitchGiven()
     return false;
 }
 
-// Polls for the player installer's closing prompt before the program ends (about 10 s).
-constexpr int kPromptPollsAtEnd = 1000;
-
 // The licence text as the package stored it; a file that cannot be read gives an empty box.
 std::string readText(const std::string& path)
 {
@@ -177,7 +174,9 @@ void TInstallerForm::runStartupSequence()
         ui::Application::instance().setExitCode(result);
         endApplication();
     } else if (installMode == kQuietMode) {
-        if (!quietSwitchGiven()) {
+        if (flashState().restartNeeded) {
+            askRestart();
+        } else if (!quietSwitchGiven()) {
             openDisplayProperties(package::installerPackage().header().offerDisplayProperties != 0);
         }
         endApplication();
