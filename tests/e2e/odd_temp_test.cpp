@@ -1,11 +1,13 @@
 // Quiet installs under odd TEMP values: with spaces or characters of the ANSI code page beyond
 // ASCII the install works and leaves the folder as it was; a missing folder, or one whose 1000 work
 // directory names are all taken, ends the start-up with the system's error code, installs nothing
-// and writes nothing there.
+// and writes nothing there. And an install killed part way, then run again.
 #include "driver.h"
 #include "install_outcome.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace driver;
 
@@ -35,7 +37,7 @@ struct TempCase {
     std::int32_t code;    // the exit code
 };
 
-class OddTemp : public ::testing::Test {
+class InstallEnvironment : public ::testing::Test {
 protected:
     const std::string installer = fullPath(AQUARIUM_EXE);
     const std::string engine = outcome::systemDir() + "Coral Aquarium.scr";
@@ -69,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(OddTemp, InstallsOrFailsCleanlyWhateverTempHolds)
+TEST_F(InstallEnvironment, InstallsOrFailsCleanlyWhateverTempHolds)
 {
     const TempCase cases[] = {
         {"spaces", "C:\\e2e temp with spaces", 0, true, 0},
@@ -105,6 +107,49 @@ TEST_F(OddTemp, InstallsOrFailsCleanlyWhateverTempHolds)
         }
         uninstall();
         removeTree(c.temp);
+    }
+}
+
+// An installer killed part way (in its start-up, or while it writes the saver) leaves at most files
+// the user can delete, and a second run installs.
+TEST_F(InstallEnvironment, KilledPartWayThenRunAgainInstalls)
+{
+    struct KillPoint {
+        const char* label;
+        std::function<bool()> reached;
+    };
+    const std::string temp = savedTemp;
+    auto workDirs = [&] { return outcome::treeOf(temp); };
+    const auto tempBefore = workDirs();
+    const KillPoint points[] = {
+        {"work directory made", [&] { return workDirs().size() != tempBefore.size(); }},
+        {"engine written", [&] { return fileExists(engine); }},
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.label);
+        {
+            Process first(installer, "/q");
+            const bool reached = waitUntil([&] { return point.reached() || !first.running(); }, 60s);
+            const bool killedRunning = reached && first.running();
+            first.kill();
+            if (!killedRunning)
+                std::printf("%s: the installer ended before it could be killed there\n", point.label);
+        }
+        const outcome::Run second = outcome::runAnsweringDialogs(installer, "/q");
+        ASSERT_TRUE(second.exitCode.has_value());
+        EXPECT_EQ(second.code(), 0) << "the second run did not install";
+        EXPECT_TRUE(fileExists(engine));
+        // Whatever the killed run left in TEMP can be removed by the user.
+        for (const std::string& line : outcome::differences(tempBefore, workDirs())) {
+            const std::string path = temp + "\\" + line.substr(2);
+            if (line.back() == '\\' || directoryExists(path))
+                continue;
+            EXPECT_TRUE(DeleteFileA(path.c_str())) << path;
+        }
+        for (const std::string& line : outcome::differences(tempBefore, workDirs()))
+            removeTree(temp + "\\" + line.substr(2, line.size() - 3));
+        EXPECT_EQ(outcome::differences(tempBefore, workDirs()), std::vector<std::string>{});
+        uninstall();
     }
 }
 
