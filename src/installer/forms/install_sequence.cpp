@@ -17,10 +17,9 @@
 #include "winsys/existing_saver.h"
 #include "winsys/install_paths.h"
 #include "winsys/saver_activation.h"
+#include "winsys/system_library.h"
 
 #include <windows.h>
-
-#include <shellapi.h>
 
 namespace {
 
@@ -163,5 +162,5 @@ void TInstallerForm::openReadMe()
         return;
     }
     const std::string path = installPaths().SaverDataDir + slotName(format::Slot::readme);
-    ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    shellOpen(path);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QLX_StringUtils.h"
+#include "winsys/system_library.h"
 
 namespace {
 
@@ -216,14 +217,19 @@ bool copyFileForced(const std::string& source, const std::string& destination)
 
 void getFileVersion(const std::string& path, int32_t& major, int32_t& release)
 {
+    // version.dll is none of the known DLLs: loaded by full path, never imported.
+    static const auto infoSize = systemFunction<decltype(&GetFileVersionInfoSizeA)>("version.dll", "GetFileVersionInfoSizeA");
+    static const auto infoBlock = systemFunction<decltype(&GetFileVersionInfoA)>("version.dll", "GetFileVersionInfoA");
+    static const auto query = systemFunction<decltype(&VerQueryValueA)>("version.dll", "VerQueryValueA");
+    if (!infoSize || !infoBlock || !query) return;
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    const DWORD size = infoSize(path.c_str(), &ignored);
     if (size == 0) return;
     std::vector<char> block(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return;
+    if (!infoBlock(path.c_str(), 0, size, block.data())) return;
     VS_FIXEDFILEINFO* info = nullptr;
     UINT infoLength = 0;
-    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoLength)) return;
+    if (!query(block.data(), "\\", reinterpret_cast<void**>(&info), &infoLength)) return;
     if (info == nullptr || infoLength < sizeof(VS_FIXEDFILEINFO)) return;
     major = static_cast<int32_t>(HIWORD(info->dwFileVersionMS));
     release = static_cast<int32_t>(HIWORD(info->dwFileVersionLS));

@@ -1,0 +1,22 @@
+// Loading system DLLs by full path.
+#include "winsys/system_library.h"
+
+#include "winsys/QLX_FileUtils.h"
+
+#include <shellapi.h>
+
+HMODULE loadSystemLibrary(const char* name)
+{
+    return LoadLibraryA((getSystemDir() + name).c_str());
+}
+
+bool shellOpen(const std::string& path)
+{
+    // shell32 brings the DLLs it imports (shlwapi, version, ...) in with it; loaded now, after the
+    // search was limited to the system directory, they come from there too.
+    static const auto execute = systemFunction<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
+    if (!execute)
+        return false;
+    const auto instance = reinterpret_cast<INT_PTR>(execute(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return instance > 32;
+}
