@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev
   clang libclang-rt-14-dev llvm valgrind
   libstorm-dev
+  wixl  # builds the stand-in player package (.msi) for the tests
   nsis  # benchmark peer only: make bench builds the same install with makensis
 )
 # bookworm's qemu 7.2 ignores MAP_FIXED_NOREPLACE and Wine's address-space reservation then

@@ -49,9 +49,9 @@ void registerServer(const std::string& path)
 class InstalledPlayer {
 public:
     explicit InstalledPlayer(const char* standIn)
-        : dir_(systemDir() + "Macromed\\Flash\\"), savedServer_(registeredServer()),
-          savedControl_(winsys_test::readFile(dir_ + "Flash.ocx"))
+        : dir_(systemDir() + "Macromed\\Flash\\"), savedServer_(registeredServer())
     {
+        if (winsys_test::exists(dir_ + "Flash.ocx")) savedControl_ = winsys_test::readFile(dir_ + "Flash.ocx");
         DeleteFileA((dir_ + "Flash.ocx").c_str());
         DeleteFileA((dir_ + "Flash.new").c_str());
         registerServer({});
@@ -64,7 +64,7 @@ public:
     {
         DeleteFileA((dir_ + "swflash.ocx").c_str());
         DeleteFileA((dir_ + "Flash.new").c_str());
-        winsys_test::writeFile(dir_ + "Flash.ocx", savedControl_);
+        if (savedControl_) restoreControl();
         registerServer(savedServer_);
     }
     InstalledPlayer(const InstalledPlayer&) = delete;
@@ -73,9 +73,21 @@ public:
     const std::string& dir() const { return dir_; }
 
 private:
+    // The folder may be gone (a player package's removal takes it); a destructor must not throw.
+    void restoreControl() const
+    {
+        CreateDirectoryA((systemDir() + "Macromed").c_str(), nullptr);
+        CreateDirectoryA(dir_.c_str(), nullptr);
+        try {
+            winsys_test::writeFile(dir_ + "Flash.ocx", *savedControl_);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the prefix's player was not put back: " << error.what();
+        }
+    }
+
     std::string dir_;
     std::string savedServer_;
-    std::string savedControl_;
+    std::optional<std::string> savedControl_;
 };
 
 class ControlInUse {
@@ -191,6 +203,24 @@ TEST_F(FlashInstall, DecisionByTheInstalledPlayer)
             EXPECT_TRUE(waitForSetupStep("answered 6", 10s));
         }
     }
+}
+
+// A carried Windows Installer package is opened through the shell with "/Q" too: the prefix's
+// Windows Installer installs and registers the player while the installer goes on.
+TEST_F(FlashInstall, PlayerPackageThroughWindowsInstaller)
+{
+    const InstalledPlayer none(nullptr);
+    Process process(fullPath(AQUARIUM_FLASH_MSI_EXE), "/q");
+    const auto code = process.waitForExit(120s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0u);
+    EXPECT_TRUE(fileExists(system + kTitle + ".scr")) << "the saver was not installed";
+    const std::string control = none.dir() + "Flash.ocx";
+    EXPECT_TRUE(waitUntil([&] { return fileExists(control) && registeredServer() == control; }, 60s))
+        << "the player package did not install and register the control";
+    // Taken out again through the Windows Installer, so the next run installs afresh.
+    Process remove(systemDir() + "msiexec.exe", "/x \"" + fullPath(FLASH_MSI) + "\" /qn");
+    EXPECT_TRUE(remove.waitForExit(120s).has_value());
 }
 
 } // namespace
