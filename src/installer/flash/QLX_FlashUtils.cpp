@@ -2,6 +2,7 @@
 #include "flash/QLX_FlashUtils.h"
 
 #include "base/result_codes.h"
+#include "base/system_library.h"
 #include "flash/flash_control.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
@@ -235,7 +236,10 @@ std::int32_t runFlashPlugInInstaller(const std::string& fileName)
     const std::string path = installPaths().WorkDir + fileName;
     if (!fileExists(path)) return result::flashInstallerMissing;
     ui::Application& app = ui::Application::instance();
-    const auto shell = reinterpret_cast<INT_PTR>(ShellExecuteA(app.handle(), nullptr, path.c_str(), "/Q", nullptr, SW_HIDE));
+    static const auto execute = systemFunction<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
+    const auto shell = execute
+        ? reinterpret_cast<INT_PTR>(execute(app.handle(), nullptr, path.c_str(), "/Q", nullptr, SW_HIDE))
+        : INT_PTR {ERROR_FILE_NOT_FOUND};
     app.bringToFront();
     if (shell > 32) return result::ok;
     return shell == 0 ? result::noMemory : static_cast<std::int32_t>(shell);

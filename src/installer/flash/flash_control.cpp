@@ -1,6 +1,8 @@
 // Automation calls on the player control; methods are looked up by name.
 #include "flash/flash_control.h"
 
+#include "base/system_library.h"
+
 #include <objbase.h>
 #include <ole2.h>
 
@@ -11,12 +13,31 @@ const CLSID kFlashPlayerClassId = {0xD27CDB6E, 0xAE6D, 0x11cf, {0x96, 0xB8, 0x44
 
 namespace {
 
+// OLE's libraries, loaded by full path rather than imported (see base/system_library.h).
+template <typename Fn>
+Fn ole32(const char* name)
+{
+    return systemFunction<Fn>("ole32.dll", name);
+}
+
+template <typename Fn>
+Fn oleaut32(const char* name)
+{
+    return systemFunction<Fn>("oleaut32.dll", name);
+}
+
 // OleInitialize is paired with OleUninitialize when the program ends.
 struct OleSession {
-    bool started = SUCCEEDED(OleInitialize(nullptr));
+    bool started = false;
+    OleSession()
+    {
+        const auto initialize = ole32<decltype(&OleInitialize)>("OleInitialize");
+        started = initialize && SUCCEEDED(initialize(nullptr));
+    }
     ~OleSession()
     {
-        if (started) OleUninitialize();
+        if (!started) return;
+        if (const auto uninitialize = ole32<decltype(&OleUninitialize)>("OleUninitialize")) uninitialize();
     }
 };
 
@@ -31,8 +52,9 @@ bool ensureOleStarted()
 FlashControl FlashControl::create()
 {
     FlashControl control;
-    if (!ensureOleStarted()) return control;
-    if (FAILED(CoCreateInstance(kFlashPlayerClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+    static const auto createInstance = ole32<decltype(&CoCreateInstance)>("CoCreateInstance");
+    if (!ensureOleStarted() || !createInstance) return control;
+    if (FAILED(createInstance(kFlashPlayerClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
             reinterpret_cast<void**>(control.dispatch_.put())))) {
         control.dispatch_.reset();
     }
@@ -41,13 +63,14 @@ FlashControl FlashControl::create()
 
 std::optional<std::int32_t> FlashControl::flashVersion() const
 {
-    VARIANT result;
-    VariantInit(&result);
+    static const auto changeType = oleaut32<decltype(&VariantChangeType)>("VariantChangeType");
+    static const auto clear = oleaut32<decltype(&VariantClear)>("VariantClear");
+    if (!changeType || !clear) return std::nullopt;
+    VARIANT result {}; // all zero: VT_EMPTY
     if (!invokeByName(dispatch_.get(), L"FlashVersion", nullptr, 0, &result)) return std::nullopt;
-    VARIANT asInt;
-    VariantInit(&asInt);
-    const bool converted = SUCCEEDED(VariantChangeType(&asInt, &result, 0, VT_I4));
-    VariantClear(&result);
+    VARIANT asInt {};
+    const bool converted = SUCCEEDED(changeType(&asInt, &result, 0, VT_I4));
+    clear(&result);
     if (!converted) return std::nullopt;
     return asInt.lVal;
 }

@@ -17,7 +17,7 @@
 #include "winsys/existing_saver.h"
 #include "winsys/install_paths.h"
 #include "winsys/saver_activation.h"
-#include "winsys/system_library.h"
+#include "base/system_library.h"
 
 #include <windows.h>
 

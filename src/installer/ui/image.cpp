@@ -3,6 +3,8 @@
 // the control stretches over its bounds when it paints.
 #include "ui/image.h"
 
+#include "base/system_library.h"
+
 #include <ole2.h>
 #include <olectl.h>
 
@@ -67,19 +69,25 @@ HGLOBAL readIntoGlobal(const std::string& path)
 HBITMAP loadWithOle(const std::string& path)
 {
     // Wine decodes JPEG through a COM object, so COM must be up on this (the only) thread.
-    static const HRESULT com = CoInitialize(nullptr);
-    (void)com;
+    static const auto initialize = systemFunction<decltype(&CoInitialize)>("ole32.dll", "CoInitialize");
+    static const auto createStream =
+        systemFunction<decltype(&CreateStreamOnHGlobal)>("ole32.dll", "CreateStreamOnHGlobal");
+    static const auto loadPicture = systemFunction<decltype(&OleLoadPicture)>("oleaut32.dll", "OleLoadPicture");
+    static const HRESULT com = initialize ? initialize(nullptr) : E_FAIL;
+    if (FAILED(com) || !createStream || !loadPicture) {
+        return nullptr;
+    }
     HGLOBAL block = readIntoGlobal(path);
     if (!block) {
         return nullptr;
     }
     ComRelease<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream.p))) {
+    if (FAILED(createStream(block, TRUE, &stream.p))) {
         GlobalFree(block);
         return nullptr;
     }
     ComRelease<IPicture> picture;
-    if (FAILED(OleLoadPicture(stream.p, 0, FALSE, IID_IPicture, reinterpret_cast<void**>(&picture.p)))) {
+    if (FAILED(loadPicture(stream.p, 0, FALSE, IID_IPicture, reinterpret_cast<void**>(&picture.p)))) {
         return nullptr;
     }
     OLE_XSIZE_HIMETRIC himetricWidth = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QLX_StringUtils.h"
-#include "winsys/system_library.h"
+#include "base/system_library.h"
 
 namespace {
 

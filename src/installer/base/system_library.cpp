@@ -1,13 +1,14 @@
 // Loading system DLLs by full path.
-#include "winsys/system_library.h"
-
-#include "winsys/QLX_FileUtils.h"
+#include "base/system_library.h"
 
 #include <shellapi.h>
 
 HMODULE loadSystemLibrary(const char* name)
 {
-    return LoadLibraryA((getSystemDir() + name).c_str());
+    char system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    return LoadLibraryA((std::string(system, length) + "\\" + name).c_str());
 }
 
 bool shellOpen(const std::string& path)
