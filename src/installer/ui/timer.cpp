@@ -1,13 +1,15 @@
 // Thread timers: their WM_TIMER messages come through the application's own message loop.
 #include "ui/timer.h"
 
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace ui {
 namespace {
-std::map<UINT_PTR, Timer*>& activeTimers()
+// The enabled timers; a few at most, so a list (a map would add its tree code to the program).
+std::vector<Timer*>& activeTimers()
 {
-    static std::map<UINT_PTR, Timer*> timers;
+    static std::vector<Timer*> timers;
     return timers;
 }
 } // namespace
@@ -24,21 +26,28 @@ void Timer::setEnabled(bool enabled)
     if (enabled == this->enabled()) {
         return;
     }
+    auto& timers = activeTimers();
     if (enabled) {
         id_ = SetTimer(nullptr, 0, interval_, &Timer::timerProc);
-        activeTimers()[id_] = this;
+        if (id_ != 0) {
+            timers.push_back(this);
+        }
     } else {
         KillTimer(nullptr, id_);
-        activeTimers().erase(id_);
+        timers.erase(std::find(timers.begin(), timers.end(), this));
         id_ = 0;
     }
 }
 
 void CALLBACK Timer::timerProc(HWND, UINT, UINT_PTR id, DWORD)
 {
-    auto found = activeTimers().find(id);
-    if (found != activeTimers().end() && found->second->onTimer_) {
-        found->second->onTimer_();
+    for (Timer* timer : activeTimers()) {
+        if (timer->id_ == id) {
+            if (timer->onTimer_) {
+                timer->onTimer_();
+            }
+            return;
+        }
     }
 }
 
