@@ -5,6 +5,7 @@
 // every DLL that is not one of its known DLLs. (version.dll is not overridden: Wine's own advapi32
 // imports it, which Windows resolves from the system directory as a known DLL's import.)
 #include "driver.h"
+#include "saver_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,12 @@
 #include <thread>
 
 using namespace driver;
+using e2e::kUninstallKey;
+using e2e::systemDir;
 
 namespace {
 
 const char* const kPlantedNames[] = {"version.dll", "uxtheme.dll", "comctl32.dll", "shlwapi.dll", "impborl.dll"};
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Coral Aquarium";
-
-std::string systemDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetSystemDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
 
 void removeTree(const std::string& dir)
 {
@@ -58,9 +53,7 @@ protected:
 
     void SetUp() override
     {
-        char value[MAX_PATH] = {};
-        GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
-        savedProfile = value;
+        savedProfile = e2e::profileValue();
         removeTree(folder);
         removeTree(markers + "\\");
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));

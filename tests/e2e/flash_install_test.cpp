@@ -3,6 +3,7 @@
 // hidden with "/Q", and for a major update over a player in use, its prompt answered and the
 // restart question asked.
 #include "driver.h"
+#include "saver_fixture.h"
 #include "winsys_test_support.h"
 #include "ui/message_dialog.h"
 
@@ -12,22 +13,14 @@
 #include <sstream>
 
 using namespace driver;
+using e2e::systemDir;
 
 namespace {
 
 const char* const kServerKey = "CLSID\\{D27CDB6E-AE6D-11cf-96B8-444553540000}\\InprocServer32";
-const std::string kTitle = "Coral Aquarium";
-const std::string kReadmeWindow = "readme.txt - Notepad";
 constexpr int kMessageBoxTextId = 0xFFFF; // the text of a standard message box
 const std::string kRestartQuestion = "The installation was successful. You must restart your computer before the "
                                      "new settings will take effect.\r\n\r\nDo you want to restart your computer now?";
-
-std::string systemDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetSystemDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
 
 std::string registeredServer()
 {
@@ -117,23 +110,18 @@ struct PlayerCase {
     bool restartQuestion;
 };
 
-class FlashInstall : public ::testing::Test {
+class FlashInstall : public e2e::SaverFixture {
 protected:
-    const std::string installer = fullPath(AQUARIUM_FLASH_EXE);
-    const std::string system = systemDir();
-    winsys_test::ScratchDir scratch;
-    const std::string setupLog = scratch / "setup.log";
+    FlashInstall() : SaverFixture(AQUARIUM_FLASH_EXE) {}
+
+    winsys_test::ScratchDir setupDir;
+    const std::string setupLog = setupDir / "setup.log";
     std::optional<winsys_test::ScopedEnv> logEnv;
 
-    void SetUp() override { logEnv.emplace("FLASH_SETUP_LOG", setupLog.c_str()); }
-
-    void TearDown() override
+    void SetUp() override
     {
-        if (fileExists(system + kTitle + " dir\\readme.txt")) waitForAnyWindow(kReadmeWindow, 10s);
-        closeWindowsTitled(kReadmeWindow);
-        winsys_test::removeTree(system + kTitle + ".scr");
-        winsys_test::removeTree(system + kTitle + " dir");
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, ("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kTitle).c_str());
+        SaverFixture::SetUp();
+        logEnv.emplace("FLASH_SETUP_LOG", setupLog.c_str());
     }
 
     std::vector<std::string> setupSteps() const
@@ -185,7 +173,7 @@ TEST_F(FlashInstall, DecisionByTheInstalledPlayer)
         const auto code = process.waitForExit(90s);
         ASSERT_TRUE(code.has_value());
         EXPECT_EQ(*code, 0u);
-        EXPECT_TRUE(fileExists(system + kTitle + ".scr")) << "the saver was not installed";
+        EXPECT_TRUE(fileExists(engine)) << "the saver was not installed";
         if (c.setupRuns) {
             ASSERT_TRUE(waitForSetupStep(c.controlInUse ? "replaced-at-restart" : "installed", 30s));
             EXPECT_EQ(setupSteps().front(), "args /Q");
@@ -214,7 +202,7 @@ TEST_F(FlashInstall, PlayerPackageThroughWindowsInstaller)
     const auto code = process.waitForExit(120s);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0u);
-    EXPECT_TRUE(fileExists(system + kTitle + ".scr")) << "the saver was not installed";
+    EXPECT_TRUE(fileExists(engine)) << "the saver was not installed";
     const std::string control = none.dir() + "Flash.ocx";
     EXPECT_TRUE(waitUntil([&] { return fileExists(control) && registeredServer() == control; }, 60s))
         << "the player package did not install and register the control";

@@ -4,7 +4,7 @@
 #include "control_panel.h"
 #include "driver.h"
 #include "forms/installer_window_ids.h"
-#include "patched_installer.h"
+#include "saver_fixture.h"
 #include "ui/message_dialog.h"
 #include "winsys_test_support.h"
 
@@ -17,13 +17,13 @@
 #include <set>
 
 using namespace driver;
+using e2e::kUninstallKey;
+using e2e::profileValue;
 namespace ids = installer_window;
 
 namespace {
 
 const std::string kCaption = "Install Screen Saver: Coral Aquarium";
-const std::string kReadmeWindow = "readme.txt - Notepad";
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Coral Aquarium";
 const std::string kComplete = "Screen Saver Installation and Setup Complete.";
 const std::string kControlPanelQuestion =
     "The installation of the screen saver was successful.\r\n\r\nWould you like to open the screen saver control panel?";
@@ -35,20 +35,6 @@ Box box(const RECT& rc)
     return {rc.left, rc.top, rc.right, rc.bottom};
 }
 
-std::string systemDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetSystemDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
-
-std::string profileValue()
-{
-    char value[MAX_PATH] = {};
-    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
-    return value;
-}
-
 bool uninstallEntryExists()
 {
     HKEY key = nullptr;
@@ -57,15 +43,6 @@ bool uninstallEntryExists()
     }
     RegCloseKey(key);
     return true;
-}
-
-std::set<std::string> workDirs(const std::string& temp)
-{
-    std::set<std::string> dirs;
-    for (const std::string& name : listNames(temp + "\\ZQF*")) {
-        dirs.insert(name);
-    }
-    return dirs;
 }
 
 DWORD windowStyle(HWND window)
@@ -82,61 +59,13 @@ struct InstallWatch {
     bool exited = false;
 };
 
-class InstallerWindow : public ::testing::Test {
+class InstallerWindow : public e2e::SaverFixture {
 protected:
-    const std::string installer = fullPath(AQUARIUM_EXE);
-    const std::string temp = environment("TEMP");
-    const std::string system = systemDir();
-    const std::string engine = system + "Coral Aquarium.scr";
-    const std::string dataDir = system + "Coral Aquarium dir\\";
-    std::string savedProfile;
-    std::set<std::string> workDirsBefore;
-    std::vector<std::string> scratch;
-
-    void SetUp() override
-    {
-        savedProfile = profileValue();
-        removeInstalledSaver();
-        workDirsBefore = workDirs(temp);
-    }
-
-    void TearDown() override
-    {
-        closeReadmeAndUninstall();
-        WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", savedProfile.c_str(), "system.ini");
-        for (const std::string& file : scratch) {
-            DeleteFileA(file.c_str());
-        }
-    }
-
-    void removeInstalledSaver()
-    {
-        winsys_test::removeTree(engine);
-        winsys_test::removeTree(dataDir);
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
-        RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
-    }
-
-    void closeReadmeAndUninstall()
-    {
-        if (fileExists(dataDir + "readme.txt")) {
-            waitForAnyWindow(kReadmeWindow, 10s);
-        }
-        closeWindowsTitled(kReadmeWindow);
-        removeInstalledSaver();
-    }
-
-    std::string patched(const std::string& name, const std::function<void(format::PackageTable&)>& edit)
-    {
-        const std::string path = temp + "\\" + name;
-        EXPECT_TRUE(e2e::writePatchedInstaller(installer, path, edit));
-        scratch.push_back(path);
-        return path;
-    }
+    InstallerWindow() : SaverFixture(AQUARIUM_EXE) {}
 
     std::string withLicence()
     {
-        return patched("licence.exe", [](format::PackageTable& table) { table.header.licenseFlag = 1; });
+        return patchedInstaller("licence.exe", [](format::PackageTable& table) { table.header.licenseFlag = 1; });
     }
 
     // The installer window once it is shown and waits for the user.
@@ -211,11 +140,6 @@ protected:
             Sleep(10);
         }
         return watch;
-    }
-
-    void expectWorkDirectoryRemoved()
-    {
-        EXPECT_EQ(workDirs(temp), workDirsBefore) << "a work directory was left in TEMP";
     }
 
     void expectNothingInstalled()
@@ -421,7 +345,7 @@ TEST_F(InstallerWindow, InstallShowsItsProgressAndEndsWithTheControlPanelQuestio
 // Without the offer to open Display Properties, a successful install closes without a question.
 TEST_F(InstallerWindow, NoQuestionWhenTheControlPanelIsNotOffered)
 {
-    Process process(patched("no-offer.exe", [](format::PackageTable& table) {
+    Process process(patchedInstaller("no-offer.exe", [](format::PackageTable& table) {
         table.header.offerDisplayProperties = 0;
     }));
     HWND window = waitForInstallerWindow(process);
@@ -534,7 +458,7 @@ TEST_F(InstallerWindow, FailedInstallShowsItsStatusAndWaitsForCancel)
          [&] {
              CreateDirectoryA(engine.c_str(), nullptr);
              // Stored rather than compressed, so the file layer itself meets the refusal.
-             return patched("stored-engine.exe", [](format::PackageTable& table) {
+             return patchedInstaller("stored-engine.exe", [](format::PackageTable& table) {
                  table.entries[format::index(format::Slot::engine)].compressed = 0;
              });
          },
@@ -545,7 +469,7 @@ TEST_F(InstallerWindow, FailedInstallShowsItsStatusAndWaitsForCancel)
          "Installation Aborted: Insufficient user account privileges."},
         {"engine expands short (-13)",
          [&] {
-             return patched("short-engine.exe", [](format::PackageTable& table) {
+             return patchedInstaller("short-engine.exe", [](format::PackageTable& table) {
                  table.entries[format::index(format::Slot::engine)].expandedSize += 10;
              });
          },
@@ -680,10 +604,10 @@ TEST_F(InstallerWindow, SplashAreaShowsThePictureOfItsMode)
         {"JPEG (mode 8)", [&] { return installer; }, ids::kPictureId, RGB(70, 130, 180)},
         {"bitmap (mode 1)", [&] { return fullPath(AQUARIUM_BMP_EXE); }, ids::kPictureId, RGB(46, 139, 87)},
         {"movie (mode 2)",
-         [&] { return patched("movie.exe", [](format::PackageTable& table) { table.header.mode = 2; }); },
+         [&] { return patchedInstaller("movie.exe", [](format::PackageTable& table) { table.header.mode = 2; }); },
          ids::kMoviePanelId, RGB(255, 255, 255)},
         {"no splash (mode 0)",
-         [&] { return patched("mode0.exe", [](format::PackageTable& table) { table.header.mode = 0; }); },
+         [&] { return patchedInstaller("mode0.exe", [](format::PackageTable& table) { table.header.mode = 0; }); },
          ids::kMoviePanelId, RGB(255, 255, 255)},
     };
     for (const Case& c : cases) {
@@ -711,7 +635,7 @@ TEST_F(InstallerWindow, SplashAreaShowsThePictureOfItsMode)
 // picture area empty, and the install still works.
 TEST_F(InstallerWindow, UnloadablePictureIsReportedAndTheInstallStillWorks)
 {
-    Process process(patched("bad-picture.exe", [](format::PackageTable& table) { table.header.mode = 1; }));
+    Process process(patchedInstaller("bad-picture.exe", [](format::PackageTable& table) { table.header.mode = 1; }));
     HWND report = waitForWindow(process.id(), kErrorCaption, 30s);
     ASSERT_NE(report, nullptr) << "no report of the picture";
     EXPECT_EQ(controlText(report, ui::kDialogTextId), "CorruptFile: ");

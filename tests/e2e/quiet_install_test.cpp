@@ -4,7 +4,7 @@
 #include "driver.h"
 #include "forms/installer_window_ids.h"
 #include "package_format.h"
-#include "patched_installer.h"
+#include "saver_fixture.h"
 #include "winsys_test_support.h"
 #include "ui/message_dialog.h"
 
@@ -15,25 +15,11 @@
 #include <set>
 
 using namespace driver;
+using e2e::kReadmeWindow;
+using e2e::kUninstallKey;
+using e2e::profileValue;
 
 namespace {
-
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Coral Aquarium";
-const std::string kReadmeWindow = "readme.txt - Notepad";
-
-std::string systemDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetSystemDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
-
-std::string profileValue()
-{
-    char value[MAX_PATH] = {};
-    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
-    return value;
-}
 
 std::string shortPath(const std::string& path)
 {
@@ -57,70 +43,9 @@ std::vector<char> sourceFile(const std::string& relative)
     return readFile(fullPath(std::string(PACKAGE_SOURCE_DIR) + "/" + relative));
 }
 
-std::set<std::string> workDirs(const std::string& temp)
-{
-    std::set<std::string> dirs;
-    for (const std::string& name : listNames(temp + "\\ZQF*")) {
-        dirs.insert(name);
-    }
-    return dirs;
-}
-
-class QuietInstall : public ::testing::Test {
+class QuietInstall : public e2e::SaverFixture {
 protected:
-    const std::string installer = fullPath(AQUARIUM_EXE);
-    const std::string temp = environment("TEMP");
-    const std::string system = systemDir();
-    const std::string engine = system + "Coral Aquarium.scr";
-    const std::string dataDir = system + "Coral Aquarium dir\\";
-    std::string savedProfile;
-    std::set<std::string> workDirsBefore;
-    std::vector<std::string> scratch;
-
-    void SetUp() override
-    {
-        savedProfile = profileValue();
-        removeInstalledSaver();
-        workDirsBefore = workDirs(temp);
-    }
-
-    void TearDown() override
-    {
-        closeReadmeAndUninstall();
-        WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", savedProfile.c_str(), "system.ini");
-        for (const std::string& file : scratch) {
-            DeleteFileA(file.c_str());
-        }
-    }
-
-    void removeInstalledSaver()
-    {
-        winsys_test::removeTree(engine);
-        winsys_test::removeTree(dataDir);
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
-        RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
-    }
-
-    // An installed readme was also opened; Notepad may still be on its way, and one left running
-    // would outlive the test.
-    void closeReadmeAndUninstall()
-    {
-        if (fileExists(dataDir + "readme.txt")) {
-            waitForAnyWindow(kReadmeWindow, 10s);
-        }
-        closeWindowsTitled(kReadmeWindow);
-        removeInstalledSaver();
-    }
-
-    // A copy of the test installer with its entry table changed by edit.
-    std::string patchedInstaller(const std::string& name, const std::function<void(format::PackageTable&)>& edit,
-                                 std::size_t keepBytes = 0)
-    {
-        std::string path = temp + "\\" + name;
-        EXPECT_TRUE(e2e::writePatchedInstaller(installer, path, edit, keepBytes));
-        scratch.push_back(path);
-        return path;
-    }
+    QuietInstall() : SaverFixture(AQUARIUM_EXE) {}
 
     DWORD runQuiet(const std::string& program)
     {
@@ -128,11 +53,6 @@ protected:
         auto code = process.waitForExit(60s);
         EXPECT_TRUE(code.has_value()) << "the quiet install did not end; windows: " << ::testing::PrintToString(windowTitles(process.id()));
         return code.value_or(0xDEADBEEF);
-    }
-
-    void expectWorkDirectoryRemoved()
-    {
-        EXPECT_EQ(workDirs(temp), workDirsBefore) << "a work directory was left in TEMP";
     }
 
     void expectNothingInstalled()

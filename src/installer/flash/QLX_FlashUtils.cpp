@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "ui/win_handle.h"
 #include "winsys/QLX_FileUtils.h"
+#include "winsys/QLX_RegistryUtils.h"
 #include "winsys/install_paths.h"
 
 #include <windows.h>
@@ -43,17 +44,6 @@ ControlQuery askControlOnce()
         knownFlashMajorVersion() = *query.major;
     }
     return query;
-}
-
-OSVERSIONINFOA versionInfo(bool& ok)
-{
-    OSVERSIONINFOA info {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    ok = GetVersionExA(&info) != FALSE;
-#pragma GCC diagnostic pop
-    return info;
 }
 
 bool olderThanRequired(std::int32_t major, std::int32_t release, FlashVersionRequirement required)
@@ -155,10 +145,9 @@ int classifyWindowsKind(std::uint32_t platformId, std::uint32_t major, std::uint
 
 int getWindowsKind()
 {
-    bool ok = false;
-    const OSVERSIONINFOA info = versionInfo(ok);
-    if (!ok) return -1;
-    return classifyWindowsKind(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.szCSDVersion);
+    const auto info = queryWindowsVersion();
+    if (!info) return -1;
+    return classifyWindowsKind(info->dwPlatformId, info->dwMajorVersion, info->dwMinorVersion, info->szCSDVersion);
 }
 
 std::int32_t verifyFlashAXInstallerCanRunOnThisMachine(std::int32_t requiredMajor)

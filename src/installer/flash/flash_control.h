@@ -2,7 +2,7 @@
 // its members called by name.
 #pragma once
 
-#include "flash/com_ref.h"
+#include "ui/com_ref.h"
 
 #include <oaidl.h>
 

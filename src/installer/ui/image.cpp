@@ -4,6 +4,7 @@
 #include "ui/image.h"
 
 #include "base/system_library.h"
+#include "ui/com_ref.h"
 
 #include <ole2.h>
 #include <olectl.h>
@@ -27,17 +28,6 @@ bool hasBmpExtension(const std::string& path)
     }
     return ext == ".bmp";
 }
-
-template <typename T>
-struct ComRelease {
-    T* p = nullptr;
-    ~ComRelease()
-    {
-        if (p) {
-            p->Release();
-        }
-    }
-};
 
 // The whole file in a movable global block, for a stream over it.
 HGLOBAL readIntoGlobal(const std::string& path)
@@ -81,19 +71,19 @@ HBITMAP loadWithOle(const std::string& path)
     if (!block) {
         return nullptr;
     }
-    ComRelease<IStream> stream;
-    if (FAILED(createStream(block, TRUE, &stream.p))) {
+    ComRef<IStream> stream;
+    if (FAILED(createStream(block, TRUE, stream.put()))) {
         GlobalFree(block);
         return nullptr;
     }
-    ComRelease<IPicture> picture;
-    if (FAILED(loadPicture(stream.p, 0, FALSE, IID_IPicture, reinterpret_cast<void**>(&picture.p)))) {
+    ComRef<IPicture> picture;
+    if (FAILED(loadPicture(stream.get(), 0, FALSE, IID_IPicture, reinterpret_cast<void**>(picture.put())))) {
         return nullptr;
     }
     OLE_XSIZE_HIMETRIC himetricWidth = 0;
     OLE_YSIZE_HIMETRIC himetricHeight = 0;
-    picture.p->get_Width(&himetricWidth);
-    picture.p->get_Height(&himetricHeight);
+    picture->get_Width(&himetricWidth);
+    picture->get_Height(&himetricHeight);
     HDC screen = GetDC(nullptr);
     // HIMETRIC is 1/100 mm: 2540 units an inch.
     const int width = MulDiv(himetricWidth, GetDeviceCaps(screen, LOGPIXELSX), 2540);
@@ -102,7 +92,7 @@ HBITMAP loadWithOle(const std::string& path)
     if (bitmap) {
         HDC memory = CreateCompatibleDC(screen);
         HGDIOBJ old = SelectObject(memory, bitmap);
-        const bool drawn = SUCCEEDED(picture.p->Render(memory, 0, 0, width, height, 0, himetricHeight,
+        const bool drawn = SUCCEEDED(picture->Render(memory, 0, 0, width, height, 0, himetricHeight,
                                                        himetricWidth, -himetricHeight, nullptr));
         SelectObject(memory, old);
         DeleteDC(memory);

@@ -5,10 +5,8 @@
 
 #include <optional>
 
-namespace {
-
 // The ANSI record with the size the oldest systems accept (148 bytes, no service pack fields).
-std::optional<OSVERSIONINFOA> queryVersion()
+std::optional<OSVERSIONINFOA> queryWindowsVersion()
 {
     OSVERSIONINFOA info {};
     info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
@@ -21,8 +19,6 @@ std::optional<OSVERSIONINFOA> queryVersion()
     if (!ok) return std::nullopt;
     return info;
 }
-
-} // namespace
 
 WindowsVersion classifyWindowsVersion(uint32_t platformId, uint32_t major, uint32_t minor)
 {
@@ -41,13 +37,13 @@ WindowsVersion classifyWindowsVersion(uint32_t platformId, uint32_t major, uint3
 
 WindowsVersion getWindowsVersion()
 {
-    const auto info = queryVersion();
+    const auto info = queryWindowsVersion();
     if (!info) return {};
     return classifyWindowsVersion(info->dwPlatformId, info->dwMajorVersion, info->dwMinorVersion);
 }
 
 bool Win9X()
 {
-    const auto info = queryVersion();
+    const auto info = queryWindowsVersion();
     return info && info->dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
 }

@@ -1,7 +1,10 @@
 // Which Windows the installer runs on: the version flags and the Windows 95 family test.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <optional>
 
 // At most one flag is set; an unlisted version sets none.
 struct WindowsVersion {
@@ -12,6 +15,9 @@ struct WindowsVersion {
     bool win2000 = false; // platform 2, 5.0
     bool winXP = false; // platform 2, 5.1
 };
+
+// What GetVersionExA reports, in the 148-byte record the oldest systems accept; nothing when it fails.
+std::optional<OSVERSIONINFOA> queryWindowsVersion();
 
 // The flags for a platform id and version as GetVersionExA reports them.
 WindowsVersion classifyWindowsVersion(uint32_t platformId, uint32_t major, uint32_t minor);

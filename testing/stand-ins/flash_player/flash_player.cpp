@@ -5,7 +5,8 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include <cstdio>
+#include "../stand_in_log.h"
+
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -18,21 +19,11 @@ const char* const kClassKey = "CLSID\\{D27CDB6E-AE6D-11cf-96B8-444553540000}";
 HMODULE thisModule;
 LONG liveObjects;
 
-std::string environment(const char* name)
-{
-    char value[MAX_PATH] {};
-    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
+using stand_in::environment;
 
 void logCall(const std::string& line)
 {
-    const std::string path = environment("FLASH_STAND_IN_LOG");
-    if (path.empty()) return;
-    if (FILE* log = std::fopen(path.c_str(), "ab")) {
-        std::fprintf(log, "%s\n", line.c_str());
-        std::fclose(log);
-    }
+    stand_in::appendLine("FLASH_STAND_IN_LOG", line);
 }
 
 std::string narrow(const wchar_t* text)

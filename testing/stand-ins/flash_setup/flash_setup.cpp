@@ -7,27 +7,18 @@
 // per step ("args ...", "installed PATH" or "replaced-at-restart PATH", "answered N").
 #include <windows.h>
 
-#include <cstdio>
+#include "../stand_in_log.h"
+
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-std::string environment(const char* name)
-{
-    char value[MAX_PATH] {};
-    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
+using stand_in::environment;
 
 void log(const std::string& line)
 {
-    const std::string path = environment("FLASH_SETUP_LOG");
-    if (path.empty()) return;
-    if (FILE* file = std::fopen(path.c_str(), "ab")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
+    stand_in::appendLine("FLASH_SETUP_LOG", line);
 }
 
 bool writeCarriedControl(const std::string& path)
