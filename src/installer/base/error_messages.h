@@ -9,5 +9,10 @@
 std::string installErrorText(int32_t code, const std::string& file);
 void showInstallError(int32_t code, const std::string& file);
 
+// The report of a work directory that could not be made in the temporary files folder (with a
+// final backslash): what went wrong by the system's code, and what the user can do.
+std::string workDirFailureText(int32_t code, const std::string& folder);
+void reportWorkDirFailure(int32_t code, const std::string& folder);
+
 // The final report of a failed start-up; -454 (the user already declined) shows nothing.
 void reportStartupFailure(int32_t result);
