@@ -104,7 +104,7 @@ TEST_F(InstallEnvironment, InstallsOrFailsCleanlyWhateverTempHolds)
         {"missing", "C:\\e2e-no-such-temp", 0, false, ERROR_PATH_NOT_FOUND, missing, missingAdvice},
         {"missing parent", "C:\\e2e-no-such-parent\\temp", 0, false, ERROR_PATH_NOT_FOUND, missing, missingAdvice},
         {"a file, not a folder", "C:\\e2e-temp-file.txt", 0, false, ERROR_PATH_NOT_FOUND, missing, missingAdvice},
-        {"unwritable", kUnwritableFolder, 0, true, ERROR_WRITE_PROTECT,
+        {"unwritable", kUnwritableFolder, 0, true, ERROR_ACCESS_DENIED,
          "The installer cannot make its work folder in the folder for temporary files: the folder cannot be "
          "written to.",
          "Make sure you may write to this folder and that its drive has free space, or set the TEMP environment "

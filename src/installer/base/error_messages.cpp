@@ -39,8 +39,15 @@ void showError(const std::string& text)
 
 } // namespace
 
+bool isDiskFull(int32_t code)
+{
+    return code == 39 /* ERROR_HANDLE_DISK_FULL */ || code == 112 /* ERROR_DISK_FULL */;
+}
+
 std::string installErrorText(int32_t code, const std::string& file)
 {
+    if (isDiskFull(code))
+        return resourceText(IDS_INSTALLATION_ERROR) + file + "\r\n\r\n" + resourceText(IDS_DISK_FULL);
     const std::string head = resourceText(IDS_INSTALLATION_ERROR);
     switch (code) {
     case kAccessDenied:
@@ -87,6 +94,12 @@ void reportStartupFailure(int32_t result)
         return;
     case result::notForWindowsNt:
         showError(resourceText(IDS_NOT_FOR_WINDOWS_NT));
+        return;
+    case 39:  // ERROR_HANDLE_DISK_FULL
+    case 112: // ERROR_DISK_FULL
+        // Not a damaged installer: the disk filled up.
+        showError(resourceText(IDS_INSTALLATION_ERROR) + resourceText(IDS_DISK_FULL) + " " +
+                  resourceText(IDS_PACKAGE_ERROR_PREFIX) + std::to_string(result) + ".");
         return;
     case result::flashRequired:
         ui::messageDialog(resourceText(IDS_FLASH_REQUIRED) + resourceText(IDS_FLASH_REQUIRED_TAIL),

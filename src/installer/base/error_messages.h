@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The system's codes for a full disk.
+bool isDiskFull(int32_t code);
+
 // The text showInstallError shows for a code and file.
 std::string installErrorText(int32_t code, const std::string& file);
 void showInstallError(int32_t code, const std::string& file);
@@ -14,5 +17,6 @@ void showInstallError(int32_t code, const std::string& file);
 std::string workDirFailureText(int32_t code, const std::string& folder);
 void reportWorkDirFailure(int32_t code, const std::string& folder);
 
-// The final report of a failed start-up; -454 (the user already declined) shows nothing.
+// The final report of a failed start-up; -454 (the user already declined) shows nothing, a full
+// disk says so rather than blame the installer file.
 void reportStartupFailure(int32_t result);

@@ -33,6 +33,12 @@ TEST(InstallErrorText, EachCodeGetsItsOwnText)
          "Installation Error: C:\\Windows\\System32\\Reef dir\\a.dll\r\n\r\nProblem with file "
          "C:\\Windows\\System32\\Reef dir\\a.dll. "},
         {100, "", "Installation Error: \r\n\r\nProblem with file . "},
+        {112, "C:\\Windows\\System32\\Reef.scr",
+         "Installation Error: C:\\Windows\\System32\\Reef.scr\r\n\r\nThere is not enough free space on the disk. "
+         "Free some space on it and run the installer again."},
+        {39, "C:\\Temp\\ZQF1\\temp.dat",
+         "Installation Error: C:\\Temp\\ZQF1\\temp.dat\r\n\r\nThere is not enough free space on the disk. Free "
+         "some space on it and run the installer again."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(installErrorText(c.code, c.file), c.expected) << "code " << c.code;
