@@ -46,9 +46,9 @@ bool isDiskFull(int32_t code)
 
 std::string installErrorText(int32_t code, const std::string& file)
 {
-    if (isDiskFull(code))
-        return resourceText(IDS_INSTALLATION_ERROR) + file + "\r\n\r\n" + resourceText(IDS_DISK_FULL);
     const std::string head = resourceText(IDS_INSTALLATION_ERROR);
+    if (isDiskFull(code))
+        return head + file + "\r\n\r\n" + resourceText(IDS_DISK_FULL);
     switch (code) {
     case kAccessDenied:
         return head + file + "\r\n\r\n" + resourceText(IDS_INSUFFICIENT_PRIVILEGES);
