@@ -190,8 +190,13 @@ TEST_F(PreparingWindow, MissingTempDirectoryIsReportedAndEndsTheRun)
     }();
     HWND dialog = waitForWindow(process.id(), ui::dialogCaption(ui::DialogKind::error));
     ASSERT_NE(dialog, nullptr) << "no error dialog";
-    // Creating C:\no such directory\ZQFn fails with ERROR_PATH_NOT_FOUND (3) every time.
-    EXPECT_EQ(controlText(dialog, ui::kDialogTextId), "Installer file is corrupted. Vantrel Error: 3. ");
+    // Creating C:\no such directory\ZQFn fails with ERROR_PATH_NOT_FOUND (3) every time: a TEMP
+    // problem, said as one, not a damaged installer.
+    EXPECT_EQ(controlText(dialog, ui::kDialogTextId),
+              "Installation Error: The folder for temporary files does not exist, so the installer cannot make its "
+              "work folder there.\r\n\r\nFolder: C:\\no such directory\\\r\n\r\nCreate this folder, or set the "
+              "TEMP environment variable to a folder that exists, and run the installer again.\r\n\r\nNothing was "
+              "installed. Vantrel Error: 3.");
     EXPECT_EQ(controlText(dialog, static_cast<int>(ui::DialogButton::abort)), "&Abort");
     ASSERT_TRUE(pressButton(dialog, static_cast<int>(ui::DialogButton::abort)));
     // The failed start-up's result is the exit code, so a script sees the failure.
