@@ -14,7 +14,7 @@ namespace {
 
 const std::string kTitle = "Coral Aquarium";
 constexpr std::uint64_t kPage = 4096; // the small filesystem counts whole pages
-constexpr std::uint64_t kEngineSize = 251904;
+constexpr std::uint64_t kSmallDrive = 16 * 1024 * 1024; // more than system_faults.sh gives it
 
 std::uint64_t freeBytes(const std::string& dir)
 {
@@ -49,6 +49,8 @@ protected:
     {
         const std::uint64_t available = freeBytes(system);
         ASSERT_GT(available, leave + kPage) << "the small filesystem is smaller than the case needs";
+        // Never fill a real drive: the wrapper's is 4 MB.
+        ASSERT_LT(available, kSmallDrive) << "the system directory is not on the small filesystem";
         HANDLE file = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         const std::vector<char> block(kPage, 'f');
@@ -102,12 +104,19 @@ TEST_F(SystemDirectoryFull, FailsAndTakesBackWhatItWrote)
         std::uint64_t leave; // bytes left free before the install
         bool tempOnTheDrive;
     };
-    // After the engine: the support files (20, 951 and 14200 bytes) in that order.
-    const std::uint64_t supportFiles = pages(20) + pages(951) + pages(14200);
+    // The sizes of what is written first, from the test installer's own table: the engine, then
+    // the support files, then the data file's members.
+    outcome::InstallerImage image(installer);
+    auto written = [&](format::Slot slot) {
+        return pages(static_cast<std::uint64_t>(image.table().entries[format::index(slot)].expandedSize));
+    };
+    const std::uint64_t engine = written(format::Slot::engine);
+    const std::uint64_t supportFiles =
+        written(format::Slot::support7) + written(format::Slot::support9) + written(format::Slot::support10);
     const Case cases[] = {
         {"engine written part way", 64 * 1024, false},
-        {"engine written, a support file part way", pages(kEngineSize) + 2 * kPage, false},
-        {"engine and support files written, a member part way", pages(kEngineSize) + supportFiles + 2 * kPage,
+        {"engine written, a support file part way", engine + 2 * kPage, false},
+        {"engine and support files written, a member part way", engine + supportFiles + 2 * kPage,
          false},
         {"TEMP on the full drive", 64 * 1024, true},
     };

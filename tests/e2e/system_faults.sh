@@ -57,14 +57,21 @@ fi
 
 run unwritable-folder "-SystemDirectoryFull.*:ReadOnlySystemDirectory.*"
 
-mount -t tmpfs -o size=4m tmpfs "$layers"
-mkdir -p "$layers/upper" "$layers/work"
-mount -t overlay overlay -o "lowerdir=$system,upperdir=$layers/upper,workdir=$layers/work" "$system"
-run system-full "SystemDirectoryFull.*"
+# A fault that cannot be made fails the test rather than let the cases run on the real drive.
+if mount -t tmpfs -o size=4m tmpfs "$layers" && mkdir -p "$layers/upper" "$layers/work" &&
+  mount -t overlay overlay -o "lowerdir=$system,upperdir=$layers/upper,workdir=$layers/work" "$system"; then
+  run system-full "SystemDirectoryFull.*"
+else
+  echo "system_faults.sh: the small system drive could not be mounted" >&2
+  status=1
+fi
 unmount_all
 
-mount --bind "$system" "$system"
-mount -o remount,bind,ro "$system"
-run system-read-only "ReadOnlySystemDirectory.*"
+if mount --bind "$system" "$system" && mount -o remount,bind,ro "$system"; then
+  run system-read-only "ReadOnlySystemDirectory.*"
+else
+  echo "system_faults.sh: the read-only system directory could not be mounted" >&2
+  status=1
+fi
 unmount_all
 exit $status
