@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 using namespace driver;
@@ -126,7 +127,7 @@ TEST_F(SystemDirectoryFull, FailsAndTakesBackWhatItWrote)
         if (c.tempOnTheDrive) {
             ASSERT_TRUE(CreateDirectoryA(tempDir.c_str(), nullptr));
         }
-        fillLeaving(c.leave);
+        ASSERT_NO_FATAL_FAILURE(fillLeaving(c.leave));
         const auto dialogs = expectFailureLeavingNothing(tempDir, ERROR_DISK_FULL);
         // Whatever is shown tells of the full disk, not of a damaged installer or file.
         for (const outcome::DialogSeen& dialog : dialogs) {
