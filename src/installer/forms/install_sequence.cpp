@@ -131,6 +131,22 @@ void TInstallerForm::runQuietInstall()
     ui::Application::instance().setExitCode(runInstallSequence());
 }
 
+// The install without the window, when the splash movie cannot play: as quiet, but reporting in
+// the preparing window.
+int32_t TInstallerForm::autoInstall()
+{
+    const std::uint8_t mode = installMode;
+    installMode = kQuietMode;
+    preparingInstallWnd->setCaption(caption());
+    preparingInstallWnd->setStatusText(resourceText(IDS_INSTALLING_SAVER));
+    const int32_t result = runInstallSequence();
+    preparingInstallWnd->setStatusText(result == result::ok
+            ? resourceText(IDS_INSTALLATION_SUCCESSFUL)
+            : resourceText(IDS_INSTALL_FAILED_ERROR) + std::to_string(result));
+    installMode = mode;
+    return result;
+}
+
 void TInstallerForm::prepareFormForInstallation()
 {
     if (installMode == kQuietMode) {

@@ -86,18 +86,36 @@ int32_t TInstallerForm::layoutControls()
     return result;
 }
 
-// Picture modes show the extracted picture; a movie mode or any other leaves the white area.
-void TInstallerForm::showSplash()
+// Picture modes show the extracted picture, movie modes play the movie; any other leaves the white
+// area. A movie that cannot play installs at once, without the window.
+int32_t TInstallerForm::showSplash()
 {
+    const std::string splash = installPaths().WorkDir + slotName(format::Slot::splash);
+    ui::Application& app = ui::Application::instance();
+    if (installMode == 2 || installMode == 3) {
+        if (moviePanel1->playMovie(splash) == result::ok) {
+            app.bringToFront();
+            app.processMessages();
+            if (GetActiveWindow() != nullptr) {
+                moviePanel1->focusPlayer();
+            }
+            return result::ok;
+        }
+        autoInstalled = true;
+        const int32_t result = autoInstall();
+        app.processMessages();
+        return result;
+    }
     if (installMode != 1 && installMode != 8) {
-        return;
+        return result::ok;
     }
     moviePanel1->setVisible(false);
-    if (!bmpPanel->loadFromFile(installPaths().WorkDir + slotName(format::Slot::splash))) {
+    if (!bmpPanel->loadFromFile(splash)) {
         ui::messageDialog(resourceText(IDS_CORRUPT_FILE), ui::DialogKind::error, {ui::DialogButton::abort});
     }
     bmpPanel->setVisible(true);
     bmpPanel->bringToFront();
+    return result::ok;
 }
 
 int32_t TInstallerForm::runStartupSteps()
@@ -147,7 +165,9 @@ int32_t TInstallerForm::runStartupSteps()
         result = package::extractSplash();
     }
     if (result == result::ok && !quiet) {
-        showSplash();
+        result = showSplash();
+    }
+    if (result == result::ok && !quiet && !autoInstalled) {
         preparingInstallWnd->moveOffScreen();
         progressBar->setMax(10);
         layoutWindow();
@@ -172,6 +192,13 @@ void TInstallerForm::runStartupSequence()
         }
         // A script running the installer must not see a failed start-up as a success.
         ui::Application::instance().setExitCode(result);
+        endApplication();
+    } else if (autoInstalled) {
+        if (flashState().restartNeeded) {
+            askRestart();
+        } else {
+            askOpenControlPanel();
+        }
         endApplication();
     } else if (installMode == kQuietMode) {
         if (flashState().restartNeeded) {

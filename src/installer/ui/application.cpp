@@ -113,6 +113,21 @@ void Application::handleMessage()
     dispatch(msg);
 }
 
+void Application::handleMessage(unsigned waitMs)
+{
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
+    }
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            return;
+        }
+        dispatch(msg);
+    }
+}
+
 void Application::run()
 {
     while (!terminated_) {

@@ -30,6 +30,8 @@ public:
 
     void processMessages();
     void handleMessage();
+    // Handles one message, waiting at most waitMs for one when none is pending.
+    void handleMessage(unsigned waitMs);
     void run();
     void terminate();
     bool terminated() const { return terminated_; }
