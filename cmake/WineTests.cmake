@@ -21,21 +21,25 @@ set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session)
 set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session)
 
 # add_wine_test(<target> [NAME test-name] [TIMEOUT seconds] [ARGS args...] [ENVIRONMENT VAR=value...]
-#               [OUTPUT_TO_FILE])
+#               [OUTPUT_TO_FILE] [WRAPPER script])
 # Adds a Windows test program as one ctest test that runs under Wine in the build tree's prefix.
 # The tests share that prefix, so they run one at a time. OUTPUT_TO_FILE is for programs whose
 # cases make the system start processes that outlive them (the Windows Installer): those inherit
 # the program's output, and ctest would wait on its pipe until they end, so the output goes
-# through a file.
+# through a file. WRAPPER runs the program through a script (given wine-exec.sh and the program)
+# that sets up what the cases need outside Wine.
 function(add_wine_test target)
-  cmake_parse_arguments(ARG "OUTPUT_TO_FILE" "NAME;TIMEOUT" "ARGS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OUTPUT_TO_FILE" "NAME;TIMEOUT;WRAPPER" "ARGS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_NAME)
     set(ARG_NAME ${target})
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  if(ARG_OUTPUT_TO_FILE)
+  if(ARG_WRAPPER)
+    add_test(NAME ${ARG_NAME} COMMAND bash ${ARG_WRAPPER}
+      ${CMAKE_SOURCE_DIR}/cmake/wine-exec.sh $<TARGET_FILE:${target}> ${ARG_ARGS})
+  elseif(ARG_OUTPUT_TO_FILE)
     add_test(NAME ${ARG_NAME} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/output-to-file.sh
       ${CMAKE_SOURCE_DIR}/cmake/wine-exec.sh $<TARGET_FILE:${target}> ${ARG_ARGS})
   else()

@@ -11,6 +11,27 @@ namespace {
 
 constexpr int32_t kAccessDenied = 5; // the system's ERROR_ACCESS_DENIED
 
+// The system's codes for a folder that is not there (or is no folder), and for a name in use.
+bool meansMissingFolder(int32_t code)
+{
+    switch (code) {
+    case 2:   // ERROR_FILE_NOT_FOUND
+    case 3:   // ERROR_PATH_NOT_FOUND
+    case 15:  // ERROR_INVALID_DRIVE
+    case 53:  // ERROR_BAD_NETPATH
+    case 123: // ERROR_INVALID_NAME
+    case 267: // ERROR_DIRECTORY
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool meansNameTaken(int32_t code)
+{
+    return code == 80 /* ERROR_FILE_EXISTS */ || code == 183 /* ERROR_ALREADY_EXISTS */;
+}
+
 void showError(const std::string& text)
 {
     ui::messageDialog(text, ui::DialogKind::error, {ui::DialogButton::abort});
@@ -18,9 +39,16 @@ void showError(const std::string& text)
 
 } // namespace
 
+bool isDiskFull(int32_t code)
+{
+    return code == 39 /* ERROR_HANDLE_DISK_FULL */ || code == 112 /* ERROR_DISK_FULL */;
+}
+
 std::string installErrorText(int32_t code, const std::string& file)
 {
     const std::string head = resourceText(IDS_INSTALLATION_ERROR);
+    if (isDiskFull(code))
+        return head + file + "\r\n\r\n" + resourceText(IDS_DISK_FULL);
     switch (code) {
     case kAccessDenied:
         return head + file + "\r\n\r\n" + resourceText(IDS_INSUFFICIENT_PRIVILEGES);
@@ -38,6 +66,27 @@ void showInstallError(int32_t code, const std::string& file)
     showError(installErrorText(code, file));
 }
 
+std::string workDirFailureText(int32_t code, const std::string& folder)
+{
+    unsigned cause = IDS_TEMP_UNWRITABLE;
+    unsigned advice = IDS_TEMP_UNWRITABLE_ADVICE;
+    if (meansMissingFolder(code)) {
+        cause = IDS_TEMP_MISSING;
+        advice = IDS_TEMP_MISSING_ADVICE;
+    } else if (meansNameTaken(code)) {
+        cause = IDS_TEMP_NAMES_TAKEN;
+        advice = IDS_TEMP_NAMES_TAKEN_ADVICE;
+    }
+    return resourceText(IDS_INSTALLATION_ERROR) + resourceText(cause) + "\r\n\r\n" + resourceText(IDS_FOLDER_LABEL) +
+           folder + "\r\n\r\n" + resourceText(advice) + "\r\n\r\n" + resourceText(IDS_NOTHING_INSTALLED) +
+           resourceText(IDS_PACKAGE_ERROR_PREFIX) + std::to_string(code) + ".";
+}
+
+void reportWorkDirFailure(int32_t code, const std::string& folder)
+{
+    showError(workDirFailureText(code, folder));
+}
+
 void reportStartupFailure(int32_t result)
 {
     switch (result) {
@@ -45,6 +94,12 @@ void reportStartupFailure(int32_t result)
         return;
     case result::notForWindowsNt:
         showError(resourceText(IDS_NOT_FOR_WINDOWS_NT));
+        return;
+    case 39:  // ERROR_HANDLE_DISK_FULL
+    case 112: // ERROR_DISK_FULL
+        // Not a damaged installer: the disk filled up.
+        showError(resourceText(IDS_INSTALLATION_ERROR) + resourceText(IDS_DISK_FULL) + " " +
+                  resourceText(IDS_PACKAGE_ERROR_PREFIX) + std::to_string(result) + ".");
         return;
     case result::flashRequired:
         ui::messageDialog(resourceText(IDS_FLASH_REQUIRED) + resourceText(IDS_FLASH_REQUIRED_TAIL),

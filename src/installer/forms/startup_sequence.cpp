@@ -14,6 +14,7 @@
 #include "ui/message_dialog.h"
 #include "ui/application.h"
 #include "ui/screen.h"
+#include "winsys/QLX_FileUtils.h"
 #include "winsys/QLX_StringUtils.h"
 #include "winsys/display_properties.h"
 #include "winsys/install_paths.h"
@@ -129,10 +130,13 @@ int32_t TInstallerForm::runStartupSteps()
     hasReadMe = false;
 
     int32_t result = initInstallerPaths(runningExecutablePath());
-    if (result == result::ok) {
-        package::setInstallerCopyPath();
-        result = package::copyInstallerToWork();
+    if (result != result::ok) {
+        // A TEMP problem, not a damaged installer: its own report replaces the final one.
+        reportWorkDirFailure(result, tempFolder());
+        return result;
     }
+    package::setInstallerCopyPath();
+    result = package::copyInstallerToWork();
     if (result == result::ok) {
         result = package::readPackageTable();
     }
@@ -186,7 +190,10 @@ void TInstallerForm::runStartupSequence()
 {
     const int32_t result = runStartupSteps();
     if (result != result::ok) {
-        reportStartupFailure(result);
+        // An empty WorkDir means the work directory could not be made, which was reported.
+        if (!installPaths().WorkDir.empty()) {
+            reportStartupFailure(result);
+        }
         if (flashState().restartNeeded) {
             dismissFlashInstallerPrompt(kPromptPollsBeforeEnd);
         }

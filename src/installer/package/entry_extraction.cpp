@@ -61,7 +61,8 @@ std::int32_t expandCompressed(InputFile& stream, const format::PackageEntry& ent
         return result::libraryNotLoaded;
     if (stream.readSome(buffer.data(), buffer.size()) < buffer.size())
         return result::entryShort;
-    expander.expandToFile(target, buffer);
+    if (const std::int32_t written = expander.expandToFile(target, buffer))
+        return written;
     return checkExpandedFile(target, entry.expandedSize);
 }
 

@@ -43,9 +43,9 @@ bool Expander::loaded() const
     return compressor_->loaded;
 }
 
-void Expander::expandToFile(const std::string& target, std::span<const std::uint8_t> data)
+std::int32_t Expander::expandToFile(const std::string& target, std::span<const std::uint8_t> data)
 {
-    compressor_->expandToFile(target, data.data(), data.size());
+    return compressor_->expandToFile(target, data.data(), data.size());
 }
 
 std::int32_t checkExpandedFile(const std::string& target, std::int64_t expectedSize)

@@ -20,9 +20,10 @@ public:
     Expander& operator=(const Expander&) = delete;
 
     bool loaded() const;
-    // Writes the expansion of data to target, replacing any file. The outcome is judged by the
-    // written file's length (checkExpandedFile); the library's own errors are reported by it.
-    void expandToFile(const std::string& target, std::span<const std::uint8_t> data);
+    // Writes the expansion of data to target, replacing any file. 0, or the system error number of
+    // a file that could not be made or written (a full disk); the expansion is then judged by the
+    // written file's length (checkExpandedFile). The library's own errors are reported by it.
+    std::int32_t expandToFile(const std::string& target, std::span<const std::uint8_t> data);
 
 private:
     std::shared_ptr<TCompressor> compressor_;

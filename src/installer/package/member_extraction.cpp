@@ -42,9 +42,9 @@ std::int32_t writeCompressed(InputFile& file, const format::MemberHeader& header
     Expander expander;
     if (!expander.loaded())
         return result::libraryNotLoaded;
-    expander.expandToFile(target.path, buffer);
+    const std::int32_t written = expander.expandToFile(target.path, buffer);
     target.written = fileExists(target.path);
-    return checkExpandedFile(target.path, header.expandedSize);
+    return written != 0 ? written : checkExpandedFile(target.path, header.expandedSize);
 }
 
 std::int32_t writeStored(InputFile& file, const format::MemberHeader& header, MemberTarget& target)

@@ -87,8 +87,9 @@ std::int32_t copyInstallerToWork()
             r = error.code;
         }
     }
+    // A full disk is said as such; any other failure gets the general advice to retry.
     if (r != 0)
-        showInstallError(result::installerCopyFailed, paths.InstallerCopy);
+        showInstallError(isDiskFull(r) ? r : result::installerCopyFailed, paths.InstallerCopy);
     return r;
 }
 

@@ -1,6 +1,8 @@
 // TCompressor: the adapter over the compression library that the package carries (impborl.dll).
 #include "package/pk_stuff.h"
 
+#include "base/result_codes.h"
+
 #include "ui/message_dialog.h"
 #include "winsys/install_paths.h"
 
@@ -79,6 +81,7 @@ std::int32_t TCompressor::expandToFile(const std::string& path, const void* data
 {
     compressing = false;
     outputCrc = 0xFFFFFFFFu;
+    writeError = 0;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     inputStream.bytes.assign(bytes, bytes + size);
     inputStream.position = 0;
@@ -97,7 +100,7 @@ std::int32_t TCompressor::expandToFile(const std::string& path, const void* data
     outputCrc = ~outputCrc;
     if (result != 0)
         showExpandError(result);
-    return result;
+    return result != 0 ? result : writeError;
 }
 
 unsigned int __cdecl TCompressor::readCallback(char* buffer, unsigned int* size, void* param)
@@ -120,9 +123,22 @@ unsigned int __cdecl TCompressor::readCallback(char* buffer, unsigned int* size,
 void __cdecl TCompressor::writeCallback(char* buffer, unsigned int* size, void* param)
 {
     auto* self = static_cast<TCompressor*>(param);
-    // Failures are not raised through the library; a short file is what the caller detects.
-    DWORD written = 0;
-    WriteFile(self->outputStream, buffer, *size, &written, nullptr);
+    // Failures are not raised through the library: the first is kept (a full disk must not pass
+    // for damaged data) and the rest of the stream is not written. A write cut short is tried on,
+    // so that the system tells why.
+    const char* rest = buffer;
+    DWORD left = *size;
+    while (self->writeError == 0 && left > 0) {
+        DWORD written = 0;
+        if (!WriteFile(self->outputStream, rest, left, &written, nullptr)) {
+            const DWORD code = GetLastError();
+            self->writeError = code != 0 ? static_cast<std::int32_t>(code) : result::shortWrite;
+        } else if (written == 0) {
+            self->writeError = result::shortWrite;
+        }
+        rest += written;
+        left -= written;
+    }
     if (!self->compressing && *size > 0) {
         unsigned long previous = self->outputCrc;
         self->outputCrc = static_cast<std::uint32_t>(self->crc32Proc(buffer, size, &previous));

@@ -26,8 +26,9 @@ public:
     TCompressor(const TCompressor&) = delete;
     TCompressor& operator=(const TCompressor&) = delete;
 
-    // Expands the imploded stream data[0..size) into a new file at path. Returns 0, or the system
-    // error number of a file failure after showing it. The expanded file's length is the caller's check.
+    // Expands the imploded stream data[0..size) into a new file at path. Returns 0, the system error
+    // number of a file that could not be made (after showing it), or that of the first failed write
+    // (a full disk: the caller reports it). The expanded file's length is the caller's check.
     std::int32_t expandToFile(const std::string& path, const void* data, std::size_t size);
 
     ImplodeProc implodeProc = nullptr;
@@ -40,6 +41,7 @@ public:
     } inputStream;
     std::uint32_t inputCrc = 0;
     std::uint32_t outputCrc = 0;
+    std::int32_t writeError = 0; // the first failed write of the current expansion
     bool compressing = false;
     bool loaded = false;
     ui::ModuleHandle libraryHandle;

@@ -139,9 +139,14 @@ std::string getSystemDir()
     return withTrailingBackslash(buffer);
 }
 
+std::string tempFolder()
+{
+    return withTrailingBackslash(tempBase());
+}
+
 UniqueDirResult makeUniqueTempDir(const std::string& prefix)
 {
-    const std::string base = withTrailingBackslash(tempBase()) + prefix;
+    const std::string base = tempFolder() + prefix;
     DWORD lastError = 0;
     for (int n = 1; n <= kMaxWorkDirNumber; ++n) {
         const std::string candidate = base + std::to_string(n);

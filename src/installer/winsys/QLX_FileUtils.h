@@ -24,6 +24,10 @@ struct UniqueDirResult {
     std::string path; // on success the new directory with a final backslash
 };
 
+// The folder work directories are made in: TEMP, or the system's temporary folder when TEMP is
+// unset or empty; with a final backslash.
+std::string tempFolder();
+
 // Creates TEMP\<prefix><n> for the first n in 1..1000 that can be made.
 UniqueDirResult makeUniqueTempDir(const std::string& prefix);
 

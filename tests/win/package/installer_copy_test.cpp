@@ -1,0 +1,142 @@
+// The installer's copy of itself into the work directory, judged by its checksum trailer on the
+// way: the copy is always byte for byte, and the verdict matches the file whatever its size against
+// the copy's 64 KiB buffer, wherever a byte was changed, and however short the file.
+#include "checksum_trailer.h"
+#include "package/file_io.h"
+#include "package/installer_copy.h"
+#include "winsys_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using format::Integrity;
+
+constexpr std::size_t kBuffer = 64 * 1024; // the copy's read size
+
+Bytes randomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out(size);
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>(rng());
+    return out;
+}
+
+Bytes sealed(Bytes bytes)
+{
+    bytes.resize(bytes.size() + format::kTrailerSize);
+    format::sealInstaller(bytes);
+    return bytes;
+}
+
+const char* name(Integrity verdict)
+{
+    switch (verdict) {
+    case Integrity::unchecked:
+        return "unchecked";
+    case Integrity::intact:
+        return "intact";
+    case Integrity::damaged:
+        return "damaged";
+    }
+    return "?";
+}
+
+class InstallerCopy : public ::testing::Test {
+protected:
+    winsys_test::ScratchDir dir;
+    const std::string from = dir / "installer.exe";
+    const std::string to = dir / "temp.dat";
+
+    // Copies bytes through the function under test; the copy must equal them whatever the verdict.
+    Integrity copy(const Bytes& bytes)
+    {
+        winsys_test::writeFile(from, std::string(bytes.begin(), bytes.end()));
+        const Integrity verdict = package::copyCheckingIntegrity(from, to);
+        EXPECT_EQ(winsys_test::readFile(to), std::string(bytes.begin(), bytes.end())) << "the copy differs";
+        return verdict;
+    }
+};
+
+// Sizes around the buffer: smaller, one short, exact, one over, trailer split across two reads,
+// several buffers and a bit.
+TEST_F(InstallerCopy, VerdictHoldsForEverySizeAgainstTheBuffer)
+{
+    const std::size_t sizes[] = {100, kBuffer - format::kTrailerSize - 1, kBuffer - format::kTrailerSize,
+                                 kBuffer - 1, kBuffer, kBuffer + 1, kBuffer - 8, 3 * kBuffer + 17, 3 * kBuffer};
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE("file of " + std::to_string(size) + " bytes");
+        const Bytes body = randomBytes(size - format::kTrailerSize, static_cast<unsigned>(size));
+        EXPECT_STREQ(name(copy(sealed(body))), "intact");
+        Bytes plain = randomBytes(size, static_cast<unsigned>(size) + 1);
+        EXPECT_STREQ(name(copy(plain)), "unchecked") << "no trailer";
+    }
+}
+
+// One changed byte: first, at either side of a buffer boundary, the last one covered, and in the
+// trailer's length and CRC fields.
+TEST_F(InstallerCopy, ChangedByteAnywhereIsDamage)
+{
+    const Bytes good = sealed(randomBytes(2 * kBuffer + 1000, 7));
+    const std::size_t trailer = good.size() - format::kTrailerSize;
+    const std::size_t places[] = {0, kBuffer - 1, kBuffer, 2 * kBuffer, trailer - 1, trailer + 8, trailer + 15};
+    for (const std::size_t at : places) {
+        SCOPED_TRACE("byte " + std::to_string(at));
+        Bytes changed = good;
+        changed[at] ^= 0x01;
+        EXPECT_STREQ(name(copy(changed)), "damaged");
+    }
+    EXPECT_STREQ(name(copy(good)), "intact");
+}
+
+// Files shorter than a trailer cannot hold one; a trailer over an empty body is still checked; a
+// file cut short or grown keeps a trailer that no longer matches.
+TEST_F(InstallerCopy, ShortCutAndGrownFiles)
+{
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        Integrity expected;
+    };
+    const Bytes good = sealed(randomBytes(kBuffer + 300, 9));
+    Bytes cut = good;
+    cut.erase(cut.begin() + 10, cut.begin() + 20);
+    Bytes grown = good;
+    grown.insert(grown.begin() + 10, 5, 0xAA);
+    Bytes badEmpty = sealed({});
+    badEmpty[12] ^= 0xFF;
+    const Case cases[] = {
+        {"empty file", {}, Integrity::unchecked},
+        {"one byte", {0x5A}, Integrity::unchecked},
+        {"one byte short of a trailer", Bytes(good.end() - 15, good.end()), Integrity::unchecked},
+        {"only a trailer, over nothing", sealed({}), Integrity::intact},
+        {"only a trailer, wrong CRC", badEmpty, Integrity::damaged},
+        {"ten bytes cut from the middle", cut, Integrity::damaged},
+        {"five bytes put in", grown, Integrity::damaged},
+        {"the trailer's magic changed", [&] { Bytes b = good; b[good.size() - 16] ^= 0x20; return b; }(),
+         Integrity::unchecked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_STREQ(name(copy(c.bytes)), name(c.expected));
+    }
+}
+
+TEST_F(InstallerCopy, MissingSourceIsTheSystemError)
+{
+    try {
+        package::copyCheckingIntegrity(dir / "no such installer.exe", to);
+        FAIL() << "no error";
+    } catch (const package::FileError& error) {
+        EXPECT_EQ(error.code, ERROR_FILE_NOT_FOUND);
+    }
+    EXPECT_FALSE(winsys_test::exists(to)) << "a copy was started from nothing";
+}
+
+} // namespace
