@@ -41,7 +41,6 @@ TInstallerForm::TInstallerForm()
     createWindow(0, 0, kDesignWidth, kDesignHeight, false);
     setBounds(0, 0, kDesignWidth, kDesignHeight);
     setStayOnTop(true);
-    createControls();
     ui::Application::instance().setMessageFilter(swallowRightClick);
     FormCreate();
 }

@@ -47,6 +47,7 @@ protected:
     void onResize() override;
 
 private:
+    // Made once the start-up knows the window will be shown; a quiet run never needs them.
     void createControls();
     void FormCreate();
     void runStartupSequence();

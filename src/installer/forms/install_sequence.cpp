@@ -55,7 +55,7 @@ void TInstallerForm::installBtnClick()
 
 int32_t TInstallerForm::runInstallSequence()
 {
-    const ui::HourglassCursor hourglass;
+    const ui::HourglassCursor hourglass(installMode != kQuietMode);
     InstallState& state = installState();
     const InstallPaths& paths = installPaths();
     const bool quiet = installMode == kQuietMode;

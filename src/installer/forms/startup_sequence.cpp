@@ -2,6 +2,7 @@
 // Each step runs only while the result so far is 0; the first failure is the one reported. A quiet
 // install runs from here and ends the program; otherwise the window is left waiting for the user.
 #include "base/error_messages.h"
+#include "forms/command_line.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "base/install_state.h"
@@ -21,20 +22,8 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 
 namespace {
-
-// "/q" in any case, as a whole argument, forces a quiet install; other arguments are ignored.
-bool quietSwitchGiven()
-{
-    for (int i = 1; i < __argc; ++i) {
-        if (lowerAscii(__argv[i]) == "/q") {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The licence text as the package stored it; a file that cannot be read gives an empty box.
 std::string readText(const std::string& path)
@@ -121,7 +110,8 @@ int32_t TInstallerForm::showSplash()
 
 int32_t TInstallerForm::runStartupSteps()
 {
-    const ui::HourglassCursor hourglass;
+    // Under "/q" no window of ours is ever under the mouse, so there is no cursor to change.
+    const ui::HourglassCursor hourglass(!quietSwitchGiven());
     ui::Application& app = ui::Application::instance();
     app.processMessages();
     installState() = {};
@@ -149,6 +139,7 @@ int32_t TInstallerForm::runStartupSteps()
     if (quiet) {
         preparingInstallWnd->moveOffScreen();
     } else {
+        createControls();
         preparingInstallWnd->centerOnScreen();
     }
     setSaverLocations(package::installerPackage().table);

@@ -40,11 +40,17 @@ Application::Application()
     wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
     wc.lpszClassName = kAppClass;
     RegisterClassA(&wc);
-    // A zero-size visible popup keeps the task-bar button while showing nothing.
+    // A zero-size popup, once shown, keeps the task-bar button while showing nothing.
     window_ = CreateWindowExA(0, kAppClass, "", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                               nullptr, wc.hInstance, nullptr);
-    ShowWindow(window_, SW_SHOWNOACTIVATE);
+}
+
+void Application::showWindow()
+{
+    if (!IsWindowVisible(window_)) {
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+    }
 }
 
 void Application::setTitle(const std::string& title)

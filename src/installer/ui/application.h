@@ -27,6 +27,8 @@ public:
     void formDestroyed(Form& form);
 
     HWND handle() const { return window_; }
+    // The task-bar button appears with the first form shown; a run that shows none has none.
+    void showWindow();
 
     void processMessages();
     void handleMessage();
