@@ -137,7 +137,8 @@ bool TInstallerForm::canClose()
 
 void TInstallerForm::onClose()
 {
-    if (installMode != kQuietMode) {
+    // A start-up that failed before choosing its path made no controls.
+    if (installMode != kQuietMode && moviePanel1) {
         moviePanel1->stopMovie();
     }
     // Whatever the outcome, the copy of the installer and everything extracted go with the window;
