@@ -2,6 +2,7 @@
 // package's movie, its menu kept away from right clicks and the movie stopped when the window
 // closes; and a movie that cannot be played, which installs at once without the window.
 #include "installer_window_fixture.h"
+#include "patched_installer.h"
 #include "winsys_test_support.h"
 
 #include <sstream>
@@ -50,6 +51,18 @@ private:
 class MovieSplash : public InstallerWindow {
 protected:
     MovieSplash() : InstallerWindow(AQUARIUM_MOVIE_EXE) {}
+
+    // The picture package made a movie package: its JPEG is then the movie the player is given.
+    std::string pictureAsMovie(const std::string& name, const std::function<void(format::PackageTable&)>& edit)
+    {
+        const std::string path = temp + "\\" + name;
+        EXPECT_TRUE(e2e::writePatchedInstaller(fullPath(AQUARIUM_EXE), path, [&](format::PackageTable& table) {
+            table.header.mode = 2;
+            edit(table);
+        }));
+        scratch.push_back(path);
+        return path;
+    }
 };
 
 // A visible window of the process with the installer's Install button: the installer window shown.
@@ -114,13 +127,10 @@ TEST_F(MovieSplash, MovieThatCannotPlayInstallsWithoutTheWindow)
     };
     const Case cases[] = {
         {"a picture where the movie should be (-404)",
-         [&] { return patchedInstaller("picture-movie.exe", [](format::PackageTable& table) {
-             table.header.mode = 2;
-         }); },
+         [&] { return pictureAsMovie("picture-movie.exe", [](format::PackageTable&) {}); },
          kInstalled, kConfirmCaption, 0, true},
         {"the install fails (-13)",
-         [&] { return patchedInstaller("short-engine.exe", [](format::PackageTable& table) {
-             table.header.mode = 2;
+         [&] { return pictureAsMovie("short-engine.exe", [](format::PackageTable& table) {
              table.entries[format::index(format::Slot::engine)].expandedSize += 10;
          }); },
          "Install failed. Error: -13", kErrorCaption, static_cast<DWORD>(-13), false},
