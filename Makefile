@@ -50,11 +50,12 @@ test: all fuzz-build
 demo: all
 	bash scripts/demo.sh
 
-# The installer stub and library for x86-64, built as the shipped ones (MinSizeRel, no tests).
+# The installer stub and library for x86-64, built as the shipped ones (MinSizeRel, no tests), and
+# the stand-in player control the benchmark's machine has.
 bench-win64: setup host
 	cmake -S . -B $(BENCH64) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DHOST_TOOLS_DIR=$(abspath $(HOST))
-	cmake --build $(BENCH64) -j $(JOBS) --target installer impborl
+	cmake --build $(BENCH64) -j $(JOBS) --target installer impborl flash_player_9_0_0
 
 bench: host win32 bench-win64
 	bash bench/run.sh $(HOST)

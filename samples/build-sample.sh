@@ -2,27 +2,28 @@
 # Builds the demo saver's installer. Generates the splash pictures and the movie into a content
 # folder beside OUTPUT, packs the data file, then the installer, and verifies the result.
 #
-# Usage: build-sample.sh SSPACK STUB ENGINE IMPBORL OUTPUT [jpeg|bitmap|movie]
+# Usage: build-sample.sh SSPACK STUB ENGINE IMPBORL OUTPUT [jpeg|bitmap|movie] [PLAYER_SETUP]
 #   SSPACK   the host sspack program
 #   STUB     the installer program (installer.exe) the package is appended to
 #   ENGINE   the screen saver engine (.scr), written to the system directory as "Tide Pool.scr"
 #   IMPBORL  the compression library (impborl.dll), carried as slot 1
 #   OUTPUT   the installer to write
-#   the last argument picks the splash: a JPEG picture (default), a bitmap or the movie
+#   the sixth argument picks the splash: a JPEG picture (default), a bitmap or the movie
+#   PLAYER_SETUP  a player setup program (flashax7.exe) to carry, for machines without a player
 set -euo pipefail
 
-if [ $# -lt 5 ] || [ $# -gt 6 ] || [ "${1:-}" = "--help" ]; then
-  sed -n '5,12s/^# \{0,1\}//p' "$0" >&2
+if [ $# -lt 5 ] || [ $# -gt 7 ] || [ "${1:-}" = "--help" ]; then
+  sed -n '5,13s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
-sspack=$1 stub=$2 engine=$3 impborl=$4 output=$5 splash=${6:-jpeg}
+sspack=$1 stub=$2 engine=$3 impborl=$4 output=$5 splash=${6:-jpeg} player_setup=${7:-}
 case $splash in
   jpeg) manifest=sample.toml ;;
   bitmap) manifest=sample-bitmap.toml ;;
   movie) manifest=sample-movie.toml ;;
   *) echo "build-sample.sh: unknown splash '$splash' (jpeg, bitmap or movie)" >&2; exit 2 ;;
 esac
-for file in "$sspack" "$stub" "$engine" "$impborl"; do
+for file in "$sspack" "$stub" "$engine" "$impborl" ${player_setup:+"$player_setup"}; do
   [ -f "$file" ] || { echo "build-sample.sh: $file: no such file" >&2; exit 1; }
 done
 
@@ -49,5 +50,6 @@ printf '\106\127\123\006\036\000\000\000\170\000\003\350\000\000\013\270\000\000
 
 "$sspack" data --manifest "$content/data.toml" -o "$content/saver.ssd"
 "$sspack" build "$content/$manifest" -o "$output" --stub "$stub" \
-  --slot engine="$engine" --slot compression_library="$impborl"
+  --slot engine="$engine" --slot compression_library="$impborl" \
+  ${player_setup:+--slot flash_installer="$player_setup"}
 "$sspack" verify "$output"

@@ -75,7 +75,23 @@ winout="Z:${out//\//\\}"
 "$WINE" "$driver" "$out/Tide Pool Setup (licence).exe" "Install Screen Saver: Tide Pool" "$winout" \
   window-licence-ready.bmp
 "$WINE" taskkill /im notepad.exe >/dev/null 2>&1 || true
-for shot in window-plain-ready window-licence-ready window-installing window-control-panel-question; do
+echo "== the movie splash on a machine without a player: the carried setup installs the stand-in player"
+bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.exe" \
+  "$win32/testing/stand-ins/engine/saver_engine.scr" "$win32/src/dcl/dll/impborl.dll" \
+  "$out/Tide Pool Setup (movie).exe" movie "$win32/testing/stand-ins/flash_setup/flashax7.exe" >/dev/null
+"$WINESERVER" -k >/dev/null 2>&1 || true
+rsync -a --delete "$state/template/" "$WINEPREFIX/"
+"$WINE" reg delete 'HKCR\CLSID\{D27CDB6E-AE6D-11cf-96B8-444553540000}' /f >/dev/null 2>&1
+rm -rf "$sysdir/Macromed"
+# The stand-in setup's closing prompt is left out, so that the screenshot shows the movie alone.
+FLASH_SETUP_NO_PROMPT=1 "$WINE" "$driver" "$out/Tide Pool Setup (movie).exe" "Install Screen Saver: Tide Pool" \
+  "$winout" window-movie-playing.bmp
+echo "   player installed by the carried setup:"
+ls -l "$sysdir/Macromed/Flash/Flash.ocx" | sed "s|$sysdir/|  |"
+"$WINE" reg query 'HKCR\CLSID\{D27CDB6E-AE6D-11cf-96B8-444553540000}\InprocServer32' 2>/dev/null \
+  | tr -d '\r' | grep -v '^$' | sed 's/^/  /'
+for shot in window-plain-ready window-licence-ready window-installing window-control-panel-question \
+  window-movie-playing; do
   convert "$out/$shot.bmp" "$out/$shot.png" && rm -f "$out/$shot.bmp"
   echo "   $out/$shot.png"
 done

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev llvm valgrind
   libstorm-dev
   wixl  # builds the stand-in player package (.msi) for the tests
+  libz-mingw-w64-dev  # the stand-in player reads compressed movies
   nsis  # benchmark peer only: make bench builds the same install with makensis
 )
 # bookworm's qemu 7.2 ignores MAP_FIXED_NOREPLACE and Wine's address-space reservation then

@@ -38,6 +38,7 @@ case $action in
       exit 0   # already running (a nested or repeated start)
     fi
     start_xvfb
+    player_dir=$WINEPREFIX/drive_c/windows/system32/Macromed/Flash
     export DISPLAY=$(cat "$state/display")
     if [ "$(cat "$state/template/.prefix-version" 2>/dev/null)" != "$prefix_version-$arch" ]; then
       rm -rf "$WINEPREFIX" "$state/template"
@@ -45,15 +46,23 @@ case $action in
       # A machine that has a player, as the installer expects: a stand-in control put where a
       # player's setup puts it and registered under the player's class id.
       if [ -n "${4:-}" ]; then
-        system=$WINEPREFIX/drive_c/windows/system32
-        mkdir -p "$system/Macromed/Flash"
-        cp "$4" "$system/Macromed/Flash/Flash.ocx"
+        mkdir -p "$player_dir"
+        cp "$4" "$player_dir/Flash.ocx"
         "$WINE" reg add 'HKCR\CLSID\{D27CDB6E-AE6D-11cf-96B8-444553540000}\InprocServer32' /ve /t REG_SZ \
           /d 'C:\windows\system32\Macromed\Flash\Flash.ocx' /f >/dev/null 2>&1
         "$WINESERVER" -w   # the registry reaches its files before the template is taken
       fi
       echo "$prefix_version-$arch" >"$WINEPREFIX/.prefix-version"
       rsync -a --delete "$WINEPREFIX/" "$state/template/"
+    else
+      # Every session starts from the pristine prefix: a suite killed part way (a timeout) must
+      # not leave its changes, such as a removed player registration, to the next session.
+      "$WINESERVER" -k >/dev/null 2>&1 || true
+      rsync -a --delete "$state/template/" "$WINEPREFIX/"
+      # The player control as built now, not as it was when the template was made.
+      if [ -n "${4:-}" ] && [ -f "$4" ]; then
+        cp "$4" "$player_dir/Flash.ocx"
+      fi
     fi
     "$WINESERVER" -p >/dev/null 2>&1
     "$WINE" cmd /c exit >/dev/null 2>&1 || true

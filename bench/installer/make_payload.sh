@@ -23,8 +23,11 @@ take support1.dll 196608 $(echo "$windows_binaries" | tac)
 take support2.dll 98304 $(echo "$windows_binaries" | tail -n 1) $windows_binaries
 take readme.txt 12288 /usr/share/common-licenses/GPL-3
 take settings.txt 16384 /usr/share/common-licenses/Apache-2.0 /usr/share/common-licenses/GPL-2
-# The movie: a compressed movie's header on already-compressed bytes, as real movies are.
-take movie.body 327676 $(ls /usr/share/doc/*/changelog.Debian.gz | sort | head -300)
+# The movie: a compressed movie's header on one deflate stream, as a real compressed movie's body
+# is (small gzip files laid end to end would still shrink by a fifth, which a real movie does not).
+ls /usr/share/doc/*/changelog.Debian.gz | sort | xargs zcat 2>/dev/null | gzip -9 -n | head -c 327676 \
+  >"$content/movie.body" || true
+[ "$(stat -c %s "$content/movie.body")" -eq 327676 ] || { echo "make_payload: too few bytes for the movie" >&2; exit 1; }
 { printf 'CWS\006'; cat "$content/movie.body"; } >"$content/movie.swf"
 rm "$content/movie.body"
 # Two pictures, as the engine shows them: fixed seeds, baseline JPEG.

@@ -5,7 +5,7 @@ same files, both built for one architecture and run under the same Wine, interle
 Usage: run.py HOST_BUILD STUB_BUILD win64|win32 OUT_DIR [--runs N] [--cold-runs N]
 
 STUB_BUILD holds the installer stub and impborl.dll of the chosen architecture (MinSizeRel, as
-shipped). Prints sizes, warm and cold medians, the empty-payload baselines and peak memory, each
+shipped) and the stand-in player control the prefix is given. Prints sizes, warm and cold medians, the empty-payload baselines and peak memory, each
 as ours/NSIS ratios, with the machine's load."""
 import argparse
 import os
@@ -29,9 +29,12 @@ def run(cmd, **kw):
 class Wine:
     """The benchmark's own Wine session (display, prefix, persistent server)."""
 
-    def __init__(self, state, arch):
+    def __init__(self, state, arch, player):
         self.state = state
-        run(["bash", str(ROOT / "scripts/wine-session.sh"), "start", str(state), arch],
+        # A prefix made without a player is made again: the installer refuses a machine without one.
+        if not list((state / "prefix/drive_c/windows/system32/Macromed/Flash").glob("Flash.ocx")):
+            shutil.rmtree(state / "template", ignore_errors=True)
+        run(["bash", str(ROOT / "scripts/wine-session.sh"), "start", str(state), arch, str(player)],
             stdout=subprocess.DEVNULL)
         exports = subprocess.run(["bash", str(ROOT / "scripts/wine-session.sh"), "env", str(state)],
                                  check=True, capture_output=True, text=True).stdout
@@ -47,7 +50,12 @@ class Wine:
         cmd = [self.env["WINE"], *args]
         if timed_to:
             cmd = ["/usr/bin/time", "-f", "%e %M %U %S", "-o", str(timed_to)] + cmd
-        return subprocess.run(cmd, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        try:
+            return subprocess.run(cmd, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=120).returncode
+        except subprocess.TimeoutExpired:
+            # A dialog waiting for an answer: the session's end takes the process down.
+            sys.exit(f"{' '.join(args)} did not end within 120 s (a dialog waiting?)")
 
     def kill_server(self):
         subprocess.run([self.env["WINESERVER"], "-k"], env=self.env, stdout=subprocess.DEVNULL,
@@ -196,7 +204,11 @@ def main():
         sys.exit("makensis not found: run scripts/setup.sh (it installs nsis)")
     args.out.mkdir(parents=True, exist_ok=True)
     out = args.out.resolve()
-    wine = Wine(out / "wine", args.arch)
+    # The machine has a player, as the installer expects (NSIS's installers do not look).
+    player = args.stubs.resolve() / "testing/stand-ins/flash_player/flash_player_9_0_0.ocx"
+    if not player.exists():
+        sys.exit(f"{player} not found: build the flash_player_9_0_0 target of {args.stubs}")
+    wine = Wine(out / "wine", args.arch, player)
     try:
         installers = build_installers(args.host.resolve(), args.stubs.resolve(), args.arch, out, wine)
         load_before = Path("/proc/loadavg").read_text().split()[0]

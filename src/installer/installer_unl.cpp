@@ -1,5 +1,7 @@
-// Program entry: the preparing window first (the application's main window), then the installer
-// window, whose creation runs the whole start-up; then the message loop until the run ends.
+// Program entry: the preparing window first (the application's main window; not shown under "/q"),
+// then the installer window, whose creation runs the whole start-up; then the message loop until
+// the run ends.
+#include "forms/command_line.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "ui/application.h"
@@ -41,7 +43,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     ui::Application& app = ui::Application::instance();
     app.setTitle("Preparing installation...");
 
-    TpreparingInstallWnd preparing;
+    TpreparingInstallWnd preparing(!quietSwitchGiven());
     preparingInstallWnd = &preparing;
     preparing.setCaption(executableFileName());
     preparing.setStatusText("Preparing installation...");

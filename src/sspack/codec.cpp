@@ -3,11 +3,28 @@
 
 namespace sspack {
 
-StoredData storeData(std::span<const std::uint8_t> content, CompressChoice choice, const dcl::ImplodeOptions& options)
+namespace {
+
+std::vector<std::uint8_t> smallestImplosion(std::span<const std::uint8_t> content, const ImplodeSettings& settings)
+{
+    std::vector<std::uint8_t> smallest;
+    for (const dcl::LiteralMode mode : {dcl::LiteralMode::binary, dcl::LiteralMode::ascii}) {
+        if (settings.literals && *settings.literals != mode)
+            continue;
+        std::vector<std::uint8_t> imploded = dcl::implodeBuffer(content, {mode, settings.dictionarySize, true});
+        if (smallest.empty() || imploded.size() < smallest.size())
+            smallest = std::move(imploded);
+    }
+    return smallest;
+}
+
+} // namespace
+
+StoredData storeData(std::span<const std::uint8_t> content, CompressChoice choice, const ImplodeSettings& settings)
 {
     if (choice == CompressChoice::never)
         return {std::vector<std::uint8_t>(content.begin(), content.end()), false};
-    std::vector<std::uint8_t> imploded = dcl::implodeBuffer(content, options);
+    std::vector<std::uint8_t> imploded = smallestImplosion(content, settings);
     if (choice == CompressChoice::automatic && !content.empty() && imploded.size() >= content.size())
         return {std::vector<std::uint8_t>(content.begin(), content.end()), false};
     return {std::move(imploded), true};

@@ -14,6 +14,13 @@ namespace sspack {
 
 enum class CompressChoice { automatic, always, never };
 
+// The packer's implosion: the largest dictionary unless another is asked for, the codec's slowest
+// search for the smallest stream, and both literal codings tried unless one is asked for.
+struct ImplodeSettings {
+    unsigned dictionarySize = 4096;
+    std::optional<dcl::LiteralMode> literals;
+};
+
 struct StoredData {
     std::vector<std::uint8_t> bytes;
     bool compressed = false;
@@ -21,7 +28,7 @@ struct StoredData {
 
 // automatic: imploded when that is smaller. An empty input is always imploded when allowed, so
 // that its stored form is not empty.
-StoredData storeData(std::span<const std::uint8_t> content, CompressChoice choice, const dcl::ImplodeOptions& options);
+StoredData storeData(std::span<const std::uint8_t> content, CompressChoice choice, const ImplodeSettings& settings);
 
 struct Expansion {
     bool ok = false;

@@ -23,7 +23,7 @@ struct DataMemberInput {
 struct DataFileInput {
     format::DataFileHeader header; // bytes not given stay as they are (zero by default)
     std::vector<DataMemberInput> members;
-    dcl::ImplodeOptions implode;
+    ImplodeSettings implode;
 };
 
 // Throws ToolError naming the member for input the format cannot hold or the installer would refuse.

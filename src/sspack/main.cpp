@@ -18,7 +18,7 @@ void addCompressionOptions(CLI::App& command, std::optional<unsigned>& dictionar
 {
     command.add_option("--dictionary", dictionary, "Implosion dictionary size: 1024, 2048 or 4096 (default 4096)")
         ->check(CLI::IsMember({1024u, 2048u, 4096u}));
-    command.add_option("--literals", literals, "Literal coding: binary (default) or ascii")
+    command.add_option("--literals", literals, "Literal coding: binary or ascii (default: whichever gives the smaller stream)")
         ->check(CLI::IsMember({"binary", "ascii"}));
 }
 

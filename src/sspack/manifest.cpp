@@ -153,7 +153,7 @@ std::string defaultSlotName(std::size_t slot, const fs::path& file, const std::s
     }
 }
 
-void applyCompression(const Reader& reader, dcl::ImplodeOptions& options)
+void applyCompression(const Reader& reader, ImplodeSettings& options)
 {
     const toml::node* node = reader.root().get("compression");
     if (!node)

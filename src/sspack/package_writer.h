@@ -27,7 +27,7 @@ struct PackageInput {
     std::string installerName = "install.exe"; // recorded in slot 0
     format::PackageHeader header;
     std::array<std::optional<SlotInput>, format::kSlotCount> slots; // slot 0 is the stub itself
-    dcl::ImplodeOptions implode;
+    ImplodeSettings implode;
 };
 
 // Throws ToolError for input the installer could not use.

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     const std::string out = std::string(argv[3]) + "\\";
     Process process(argv[1]);
     HWND window = waitForWindowWithControl(process.id(), caption, ids::kInstallButtonId, 60s);
-    if (!window) {
+    if (!window || !waitUntil([&] { return IsWindowVisible(window) != FALSE; }, 60s)) {
         return fail("the installer window did not appear");
     }
     if (!shoot(out + argv[4], shotArea(window))) {

@@ -55,7 +55,11 @@ bool OpenedWindow::ended(Duration timeout) const
 HWND waitForDisplayProperties(Duration timeout)
 {
     HWND window = nullptr;
-    waitUntil([&] { return (window = FindWindowA(nullptr, kDisplayPropertiesTitle)) != nullptr; }, timeout);
+    // Shown only once its controls exist; a window caught earlier has no label or Cancel yet.
+    waitUntil([&] {
+        window = FindWindowA(nullptr, kDisplayPropertiesTitle);
+        return window && IsWindowVisible(window);
+    }, timeout);
     return window;
 }
 

@@ -49,16 +49,64 @@ bool ensureOleStarted()
     return session.started;
 }
 
+namespace {
+
+template <typename Interface>
+ComRef<Interface> createPlayerInstance(REFIID iid)
+{
+    ComRef<Interface> object;
+    static const auto createInstance = ole32<decltype(&CoCreateInstance)>("CoCreateInstance");
+    if (!ensureOleStarted() || !createInstance) return object;
+    if (FAILED(createInstance(kFlashPlayerClassId, nullptr, CLSCTX_INPROC_SERVER, iid,
+            reinterpret_cast<void**>(object.put())))) {
+        object.reset();
+    }
+    return object;
+}
+
+} // namespace
+
 FlashControl FlashControl::create()
 {
     FlashControl control;
-    static const auto createInstance = ole32<decltype(&CoCreateInstance)>("CoCreateInstance");
-    if (!ensureOleStarted() || !createInstance) return control;
-    if (FAILED(createInstance(kFlashPlayerClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-            reinterpret_cast<void**>(control.dispatch_.put())))) {
-        control.dispatch_.reset();
-    }
+    control.dispatch_ = createPlayerInstance<IDispatch>(IID_IDispatch);
     return control;
+}
+
+ComRef<IOleObject> createEmbeddablePlayer()
+{
+    return createPlayerInstance<IOleObject>(IID_IOleObject);
+}
+
+OleString::OleString(const std::string& text)
+{
+    static const auto allocate = oleaut32<decltype(&SysAllocStringLen)>("SysAllocStringLen");
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (!allocate || (text_ = allocate(nullptr, static_cast<UINT>(length))) == nullptr) return;
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), text_, length);
+}
+
+OleString::~OleString()
+{
+    static const auto release = oleaut32<decltype(&SysFreeString)>("SysFreeString");
+    if (text_ && release) release(text_);
+}
+
+VARIANT OleString::variant() const
+{
+    VARIANT value {};
+    value.vt = VT_BSTR;
+    value.bstrVal = text_;
+    return value;
+}
+
+bool putProperty(IDispatch* object, DISPID id, VARIANT value)
+{
+    if (!object) return false;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params {&value, &named, 1, 1};
+    return SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
+        nullptr, nullptr));
 }
 
 std::optional<std::int32_t> FlashControl::flashVersion() const

@@ -5,6 +5,7 @@
 #include "ui/com_ref.h"
 
 #include <oaidl.h>
+#include <oleidl.h>
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,25 @@ public:
 private:
     ComRef<IDispatch> dispatch_;
 };
+
+// A new instance to embed in a window; empty when the class cannot be created or embedded.
+ComRef<IOleObject> createEmbeddablePlayer();
+
+// A wide string for an automation call, owned for as long as the call needs it.
+class OleString {
+public:
+    explicit OleString(const std::string& text);
+    ~OleString();
+    OleString(const OleString&) = delete;
+    OleString& operator=(const OleString&) = delete;
+    VARIANT variant() const;
+
+private:
+    BSTR text_ = nullptr;
+};
+
+// Sets a property by its dispatch id; true on success.
+bool putProperty(IDispatch* object, DISPID id, VARIANT value);
 
 // Calls a method by name with the given arguments (in natural order); true on success, with the
 // result in *result when given.

@@ -41,7 +41,6 @@ TInstallerForm::TInstallerForm()
     createWindow(0, 0, kDesignWidth, kDesignHeight, false);
     setBounds(0, 0, kDesignWidth, kDesignHeight);
     setStayOnTop(true);
-    createControls();
     ui::Application::instance().setMessageFilter(swallowRightClick);
     FormCreate();
 }
@@ -53,8 +52,8 @@ void TInstallerForm::createControls()
                                                kContentHeight, ui::Bevel::lowered, GetSysColor(COLOR_BTNFACE));
     bmpPanel = std::make_unique<ui::Image>(contentPanel->handle(), ids::kPictureId, 1, 1, 350, 150);
     // The movie area is white and lies over the picture until a picture mode brings that forward.
-    moviePanel1 = std::make_unique<ui::Panel>(contentPanel->handle(), ids::kMoviePanelId, 1, 1, kDesignWidth - 2,
-                                              kContentHeight - 2, ui::Bevel::none, RGB(255, 255, 255));
+    moviePanel1 = std::make_unique<TFlashPanel>(contentPanel->handle(), ids::kMoviePanelId, 1, 1, kDesignWidth - 2,
+                                                kContentHeight - 2);
     moviePanel1->bringToFront();
 
     buttonPanel = std::make_unique<ui::Panel>(form, ids::kButtonPanelId, 0, 303, 350, kButtonPanelHeight,
@@ -138,6 +137,10 @@ bool TInstallerForm::canClose()
 
 void TInstallerForm::onClose()
 {
+    // A start-up that failed before choosing its path made no controls.
+    if (installMode != kQuietMode && moviePanel1) {
+        moviePanel1->stopMovie();
+    }
     // Whatever the outcome, the copy of the installer and everything extracted go with the window;
     // a file still in use only leaves the directory behind. A failed install keeps the data file
     // open for a later attempt; there is none now, and the open file would block the removal.

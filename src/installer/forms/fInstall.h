@@ -2,6 +2,7 @@
 // Install, Cancel and Close buttons. Creating it runs the start-up sequence before it is shown.
 #pragma once
 
+#include "flash/flash_panel.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/image.h"
@@ -46,13 +47,16 @@ protected:
     void onResize() override;
 
 private:
+    // Made once the start-up knows the window will be shown; a quiet run never needs them.
     void createControls();
     void FormCreate();
     void runStartupSequence();
     // The start-up's steps under the hourglass, the quiet install included; the first failure.
     int32_t runStartupSteps();
     int32_t layoutControls();
-    void showSplash();
+    // The splash of the effective mode: 0, or when a movie could not be played, the result of
+    // installing without the window.
+    int32_t showSplash();
     void layoutWindow();
     void fitWindowHeight();
     int frameHeight() const;
@@ -64,6 +68,7 @@ private:
     // The install sequence and its front ends.
     int32_t runInstallSequence();
     void runQuietInstall();
+    int32_t autoInstall();
     void prepareFormForInstallation();
     void resetFormAfterAbort();
     void openReadMe();
@@ -74,7 +79,7 @@ private:
 
     std::unique_ptr<ui::Panel> contentPanel;
     std::unique_ptr<ui::Image> bmpPanel;
-    std::unique_ptr<ui::Panel> moviePanel1;
+    std::unique_ptr<TFlashPanel> moviePanel1;
     std::unique_ptr<ui::Memo> licenseScrollBox;
     std::unique_ptr<ui::Panel> buttonPanel;
     std::unique_ptr<ui::Label> labCopying;
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<ui::Button> doneBtn;
     std::unique_ptr<ui::Button> cancelBtn;
     bool startingUp_ = true;
+    bool autoInstalled = false;
     ui::Timer pauseTimer{100, [this] { pauseTimer.setEnabled(false); }};
 };
 

@@ -10,9 +10,9 @@
 
 TpreparingInstallWnd* preparingInstallWnd = nullptr;
 
-TpreparingInstallWnd::TpreparingInstallWnd()
+TpreparingInstallWnd::TpreparingInstallWnd(bool shown)
 {
-    createWindow(kOffScreen, kOffScreen, kClientWidth, kClientHeight, true);
+    createWindow(kOffScreen, kOffScreen, kClientWidth, kClientHeight, shown);
     setBorderStyle(ui::BorderStyle::single);
     setSystemMenuOnly();
     Label1 = std::make_unique<ui::Label>(handle(), kLabelId, 0, 0, kClientWidth, kClientHeight, ui::Alignment::center);

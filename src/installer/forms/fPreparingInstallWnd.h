@@ -14,7 +14,8 @@ public:
     static constexpr int kClientHeight = 91;
     static constexpr int kLabelId = 1001;
 
-    TpreparingInstallWnd();
+    // Not shown at all in a run that is quiet from its command line: nobody is meant to see it.
+    explicit TpreparingInstallWnd(bool shown = true);
 
     void setStatusText(const std::string& text);
     std::string statusText() const { return Label1->text(); }

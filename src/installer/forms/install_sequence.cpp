@@ -55,7 +55,7 @@ void TInstallerForm::installBtnClick()
 
 int32_t TInstallerForm::runInstallSequence()
 {
-    const ui::HourglassCursor hourglass;
+    const ui::HourglassCursor hourglass(installMode != kQuietMode);
     InstallState& state = installState();
     const InstallPaths& paths = installPaths();
     const bool quiet = installMode == kQuietMode;
@@ -129,6 +129,22 @@ int32_t TInstallerForm::runInstallSequence()
 void TInstallerForm::runQuietInstall()
 {
     ui::Application::instance().setExitCode(runInstallSequence());
+}
+
+// The install without the window, when the splash movie cannot play: as quiet, but reporting in
+// the preparing window.
+int32_t TInstallerForm::autoInstall()
+{
+    const std::uint8_t mode = installMode;
+    installMode = kQuietMode;
+    preparingInstallWnd->setCaption(caption());
+    preparingInstallWnd->setStatusText(resourceText(IDS_INSTALLING_SAVER));
+    const int32_t result = runInstallSequence();
+    preparingInstallWnd->setStatusText(result == result::ok
+            ? resourceText(IDS_INSTALLATION_SUCCESSFUL)
+            : resourceText(IDS_INSTALL_FAILED_ERROR) + std::to_string(result));
+    installMode = mode;
+    return result;
 }
 
 void TInstallerForm::prepareFormForInstallation()

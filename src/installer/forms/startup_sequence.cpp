@@ -2,6 +2,7 @@
 // Each step runs only while the result so far is 0; the first failure is the one reported. A quiet
 // install runs from here and ends the program; otherwise the window is left waiting for the user.
 #include "base/error_messages.h"
+#include "forms/command_line.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
 #include "base/install_state.h"
@@ -21,20 +22,8 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 
 namespace {
-
-// "/q" in any case, as a whole argument, forces a quiet install; other arguments are ignored.
-bool quietSwitchGiven()
-{
-    for (int i = 1; i < __argc; ++i) {
-        if (lowerAscii(__argv[i]) == "/q") {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The licence text as the package stored it; a file that cannot be read gives an empty box.
 std::string readText(const std::string& path)
@@ -87,23 +76,42 @@ int32_t TInstallerForm::layoutControls()
     return result;
 }
 
-// Picture modes show the extracted picture; a movie mode or any other leaves the white area.
-void TInstallerForm::showSplash()
+// Picture modes show the extracted picture, movie modes play the movie; any other leaves the white
+// area. A movie that cannot play installs at once, without the window.
+int32_t TInstallerForm::showSplash()
 {
+    const std::string splash = installPaths().WorkDir + slotName(format::Slot::splash);
+    ui::Application& app = ui::Application::instance();
+    if (installMode == 2 || installMode == 3) {
+        if (moviePanel1->playMovie(splash) == result::ok) {
+            app.bringToFront();
+            app.processMessages();
+            if (GetActiveWindow() != nullptr) {
+                moviePanel1->focusPlayer();
+            }
+            return result::ok;
+        }
+        autoInstalled = true;
+        const int32_t result = autoInstall();
+        app.processMessages();
+        return result;
+    }
     if (installMode != 1 && installMode != 8) {
-        return;
+        return result::ok;
     }
     moviePanel1->setVisible(false);
-    if (!bmpPanel->loadFromFile(installPaths().WorkDir + slotName(format::Slot::splash))) {
+    if (!bmpPanel->loadFromFile(splash)) {
         ui::messageDialog(resourceText(IDS_CORRUPT_FILE), ui::DialogKind::error, {ui::DialogButton::abort});
     }
     bmpPanel->setVisible(true);
     bmpPanel->bringToFront();
+    return result::ok;
 }
 
 int32_t TInstallerForm::runStartupSteps()
 {
-    const ui::HourglassCursor hourglass;
+    // Under "/q" no window of ours is ever under the mouse, so there is no cursor to change.
+    const ui::HourglassCursor hourglass(!quietSwitchGiven());
     ui::Application& app = ui::Application::instance();
     app.processMessages();
     installState() = {};
@@ -131,6 +139,7 @@ int32_t TInstallerForm::runStartupSteps()
     if (quiet) {
         preparingInstallWnd->moveOffScreen();
     } else {
+        createControls();
         preparingInstallWnd->centerOnScreen();
     }
     setSaverLocations(package::installerPackage().table);
@@ -151,7 +160,9 @@ int32_t TInstallerForm::runStartupSteps()
         result = package::extractSplash();
     }
     if (result == result::ok && !quiet) {
-        showSplash();
+        result = showSplash();
+    }
+    if (result == result::ok && !quiet && !autoInstalled) {
         preparingInstallWnd->moveOffScreen();
         progressBar->setMax(10);
         layoutWindow();
@@ -179,6 +190,13 @@ void TInstallerForm::runStartupSequence()
         }
         // A script running the installer must not see a failed start-up as a success.
         ui::Application::instance().setExitCode(result);
+        endApplication();
+    } else if (autoInstalled) {
+        if (flashState().restartNeeded) {
+            askRestart();
+        } else {
+            askOpenControlPanel();
+        }
         endApplication();
     } else if (installMode == kQuietMode) {
         if (flashState().restartNeeded) {

@@ -40,11 +40,17 @@ Application::Application()
     wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
     wc.lpszClassName = kAppClass;
     RegisterClassA(&wc);
-    // A zero-size visible popup keeps the task-bar button while showing nothing.
+    // A zero-size popup, once shown, keeps the task-bar button while showing nothing.
     window_ = CreateWindowExA(0, kAppClass, "", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                               nullptr, wc.hInstance, nullptr);
-    ShowWindow(window_, SW_SHOWNOACTIVATE);
+}
+
+void Application::showWindow()
+{
+    if (!IsWindowVisible(window_)) {
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+    }
 }
 
 void Application::setTitle(const std::string& title)
@@ -111,6 +117,21 @@ void Application::handleMessage()
         return;
     }
     dispatch(msg);
+}
+
+void Application::handleMessage(unsigned waitMs)
+{
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
+    }
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            return;
+        }
+        dispatch(msg);
+    }
 }
 
 void Application::run()

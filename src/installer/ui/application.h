@@ -27,9 +27,13 @@ public:
     void formDestroyed(Form& form);
 
     HWND handle() const { return window_; }
+    // The task-bar button appears with the first form shown; a run that shows none has none.
+    void showWindow();
 
     void processMessages();
     void handleMessage();
+    // Handles one message, waiting at most waitMs for one when none is pending.
+    void handleMessage(unsigned waitMs);
     void run();
     void terminate();
     bool terminated() const { return terminated_; }

@@ -56,8 +56,7 @@ void Form::createWindow(int left, int top, int clientWidth, int clientHeight, bo
                             GetModuleHandleA(nullptr), this);
     Application::instance().formCreated(*this);
     if (visibleAtCreation) {
-        ShowWindow(hwnd_, SW_SHOWNORMAL);
-        UpdateWindow(hwnd_);
+        show();
     }
 }
 
@@ -221,6 +220,7 @@ void Form::setMinSize(int width, int height)
 
 void Form::show()
 {
+    Application::instance().showWindow();
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     UpdateWindow(hwnd_);
 }

@@ -35,6 +35,12 @@ void Panel::anchorRight(Control& child, bool stretch)
     anchors_.push_back({&child, panel.right - child.bounds().right, stretch});
 }
 
+void Panel::setColour(COLORREF colour)
+{
+    colour_ = colour;
+    InvalidateRect(handle(), nullptr, TRUE);
+}
+
 void Panel::applyAnchors(int width)
 {
     for (const Anchor& anchor : anchors_) {

@@ -17,6 +17,7 @@ public:
     // Keeps the child's distance to the panel's right edge as it is now: the child moves with the
     // edge, or with stretch its width follows it.
     void anchorRight(Control& child, bool stretch);
+    void setColour(COLORREF colour);
 
 private:
     struct Anchor {

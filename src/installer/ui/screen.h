@@ -15,15 +15,23 @@ public:
     static void setCursor(Cursor cursor);
 };
 
-// Shows the hourglass for its lifetime, then the cursor that was there before.
+// Shows the hourglass for its lifetime, then the cursor that was there before; does nothing when
+// not wanted (a run that shows no window).
 class HourglassCursor {
 public:
-    HourglassCursor() : saved_(Screen::cursor()) { Screen::setCursor(Cursor::hourglass); }
-    ~HourglassCursor() { Screen::setCursor(saved_); }
+    explicit HourglassCursor(bool wanted = true) : wanted_(wanted), saved_(Screen::cursor())
+    {
+        if (wanted_) Screen::setCursor(Cursor::hourglass);
+    }
+    ~HourglassCursor()
+    {
+        if (wanted_) Screen::setCursor(saved_);
+    }
     HourglassCursor(const HourglassCursor&) = delete;
     HourglassCursor& operator=(const HourglassCursor&) = delete;
 
 private:
+    bool wanted_;
     Cursor saved_;
 };
 

@@ -1,15 +1,20 @@
-// A stand-in for the player control, for tests only: an automation object under the player's
-// class id that reports the version it was built with and writes each call it receives, one line
-// each, to the file named by FLASH_STAND_IN_LOG. FLASH_STAND_IN_VERSION_FAILS=1 makes its
-// version query fail, as a broken player's would.
+// A stand-in for the player control, for tests only: an embeddable control under the player's
+// class id. It reports the version it was built with, activates in place in a window of its own
+// that shows the background colour of the movie it was given, and writes each call it receives,
+// one line each, to the file named by FLASH_STAND_IN_LOG. FLASH_STAND_IN_VERSION_FAILS=1 makes
+// its version query fail, as a broken player's would; FLASH_STAND_IN_NO_EMBEDDING=1 makes it an
+// automation object only, which no container can host.
 #include <windows.h>
 #include <ole2.h>
 
 #include "../stand_in_log.h"
+#include "movie_background.h"
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -43,6 +48,13 @@ std::string describe(VARIANT& value)
     return out;
 }
 
+bool isTrue(VARIANT& value)
+{
+    VARIANT flag;
+    VariantInit(&flag);
+    return SUCCEEDED(VariantChangeType(&flag, &value, 0, VT_BOOL)) && flag.boolVal != VARIANT_FALSE;
+}
+
 struct Member {
     const wchar_t* name;
     DISPID id;
@@ -60,20 +72,46 @@ const wchar_t* memberName(DISPID id)
     return nullptr;
 }
 
-class Player final : public IDispatch {
+constexpr DISPID kMovieId = 102;
+constexpr DISPID kMenuId = 135;
+constexpr DISPID kFlashVersionId = 1001;
+constexpr DISPID kPlayId = 1002;
+constexpr DISPID kStopPlayId = 1003;
+constexpr char kWindowClass[] = "StandInPlayerMovie";
+constexpr COLORREF kNoMovieColour = RGB(255, 255, 255);
+
+std::string colourText(COLORREF colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+class Player final : public IDispatch, public IOleObject, public IOleInPlaceObject {
 public:
     Player() { InterlockedIncrement(&liveObjects); logCall("create"); }
-    ~Player() { InterlockedDecrement(&liveObjects); logCall("destroy"); }
+    ~Player()
+    {
+        destroyWindow();
+        InterlockedDecrement(&liveObjects);
+        logCall("destroy");
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
+        const bool embeddable = environment("FLASH_STAND_IN_NO_EMBEDDING") != "1";
         if (iid == IID_IUnknown || iid == IID_IDispatch) {
             *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
+        } else if (embeddable && iid == IID_IOleObject) {
+            *out = static_cast<IOleObject*>(this);
+        } else if (embeddable && (iid == IID_IOleInPlaceObject || iid == IID_IOleWindow)) {
+            *out = static_cast<IOleInPlaceObject*>(this);
+        } else {
+            *out = nullptr;
+            return E_NOINTERFACE;
         }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
     ULONG STDMETHODCALLTYPE Release() override
@@ -83,6 +121,7 @@ public:
         return left;
     }
 
+    // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
@@ -101,24 +140,233 @@ public:
     {
         const wchar_t* name = memberName(id);
         if (!name) return DISP_E_MEMBERNOTFOUND;
-        std::string line = (flags & DISPATCH_PROPERTYPUT) ? "put " : "call ";
+        const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
+        std::string line = put ? "put " : "call ";
         line += narrow(name);
         // Arguments arrive last to first.
         for (UINT i = params ? params->cArgs : 0; i > 0; --i) line += " " + describe(params->rgvarg[i - 1]);
         logCall(line);
-        if (id == 1001) {
+        if (id == kFlashVersionId) {
             if (environment("FLASH_STAND_IN_VERSION_FAILS") == "1") return E_FAIL;
             if (result) {
                 VariantInit(result);
                 result->vt = VT_I4;
                 result->lVal = (STAND_IN_MAJOR << 16) | STAND_IN_MINOR;
             }
+        } else if (put && params && params->cArgs == 1) {
+            if (id == kMovieId) loadMovie(describe(params->rgvarg[0]));
+            if (id == kMenuId) menu_ = isTrue(params->rgvarg[0]);
+        } else if (id == kPlayId || id == kStopPlayId) {
+            playing_ = id == kPlayId;
+            repaint();
         }
         return S_OK;
     }
 
+    // IOleWindow, IOleInPlaceObject
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override
+    {
+        *window = window_;
+        return window_ ? S_OK : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override
+    {
+        if (!window_) return S_OK;
+        destroyWindow();
+        if (IOleInPlaceSite* site = inPlaceSite()) {
+            site->OnInPlaceDeactivate();
+            site->Release();
+        }
+        logCall("deactivate");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UIDeactivate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT position, LPCRECT) override
+    {
+        if (window_) MoveWindow(window_, position->left, position->top, position->right - position->left,
+            position->bottom - position->top, TRUE);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
+
+    // IOleObject
+    HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override
+    {
+        if (site) site->AddRef();
+        if (site_) site_->Release();
+        site_ = site;
+        logCall(site ? "site" : "site none");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** site) override
+    {
+        *site = site_;
+        if (site_) site_->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Close(DWORD) override
+    {
+        InPlaceDeactivate();
+        logCall("close");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT position) override
+    {
+        logCall("verb " + std::to_string(verb));
+        if (verb == OLEIVERB_HIDE) {
+            if (window_) ShowWindow(window_, SW_HIDE);
+            return S_OK;
+        }
+        if (!window_) {
+            const HRESULT activated = activateInPlace(position);
+            if (FAILED(activated)) return activated;
+        }
+        if (verb != OLEIVERB_INPLACEACTIVATE) ShowWindow(window_, SW_SHOW);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return OLEOBJ_E_NOVERBS; }
+    HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* classId) override
+    {
+        *classId = kPlayerClassId;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return OLE_S_USEREG; }
+    HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override
+    {
+        *status = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
 private:
+    IOleInPlaceSite* inPlaceSite() const
+    {
+        IOleInPlaceSite* site = nullptr;
+        if (site_) site_->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&site));
+        return site;
+    }
+
+    // Asks the site for its window and place, then opens the movie's window there, hidden.
+    HRESULT activateInPlace(LPCRECT verbPosition)
+    {
+        IOleInPlaceSite* site = inPlaceSite();
+        if (!site) return E_UNEXPECTED;
+        HWND parent = nullptr;
+        IOleInPlaceFrame* frame = nullptr;
+        IOleInPlaceUIWindow* document = nullptr;
+        RECT position {}, clip {};
+        OLEINPLACEFRAMEINFO info {};
+        info.cb = sizeof info;
+        bool ready = site->CanInPlaceActivate() == S_OK && SUCCEEDED(site->GetWindow(&parent))
+            && SUCCEEDED(site->GetWindowContext(&frame, &document, &position, &clip, &info));
+        if (frame) frame->Release();
+        if (document) document->Release();
+        if (ready && verbPosition) position = *verbPosition;
+        if (ready) {
+            registerWindowClass();
+            window_ = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_CLIPSIBLINGS, position.left, position.top,
+                position.right - position.left, position.bottom - position.top, parent, nullptr, thisModule, this);
+            ready = window_ && SUCCEEDED(site->OnInPlaceActivate());
+        }
+        site->Release();
+        if (!ready) {
+            destroyWindow();
+            return E_FAIL;
+        }
+        logCall("activate " + std::to_string(position.right - position.left) + "x"
+            + std::to_string(position.bottom - position.top));
+        return S_OK;
+    }
+
+    void destroyWindow()
+    {
+        if (window_) DestroyWindow(std::exchange(window_, nullptr));
+    }
+
+    void loadMovie(const std::string& path)
+    {
+        const auto colour = movieBackground(path);
+        background_ = colour.value_or(kNoMovieColour);
+        logCall(colour ? "movie background " + colourText(*colour) : "movie unreadable");
+        repaint();
+    }
+
+    void repaint() const
+    {
+        if (window_) InvalidateRect(window_, nullptr, TRUE);
+    }
+
+    void paint(HWND window)
+    {
+        PAINTSTRUCT ps;
+        const HDC dc = BeginPaint(window, &ps);
+        const COLORREF colour = playing_ ? background_ : kNoMovieColour;
+        const HBRUSH brush = CreateSolidBrush(colour);
+        RECT area;
+        GetClientRect(window, &area);
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+        EndPaint(window, &ps);
+        if (colour != lastPainted_) logCall("paint " + colourText(colour));
+        lastPainted_ = colour;
+    }
+
+    static void registerWindowClass()
+    {
+        WNDCLASSA wc {};
+        wc.lpfnWndProc = &Player::windowProc;
+        wc.hInstance = thisModule;
+        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        wc.lpszClassName = kWindowClass;
+        RegisterClassA(&wc);
+    }
+
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
+    {
+        if (message == WM_NCCREATE) {
+            SetWindowLongPtrA(window, GWLP_USERDATA,
+                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<Player*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            if (self) {
+                self->paint(window);
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            logCall("focus");
+            break;
+        case WM_RBUTTONDOWN:
+            logCall(self && self->menu_ ? "right button, menu" : "right button");
+            return 0;
+        }
+        return DefWindowProcA(window, message, wp, lp);
+    }
+
     LONG references_ = 1;
+    IOleClientSite* site_ = nullptr;
+    HWND window_ = nullptr;
+    COLORREF background_ = kNoMovieColour;
+    COLORREF lastPainted_ = CLR_INVALID;
+    bool playing_ = false;
+    bool menu_ = true;
 };
 
 class Factory final : public IClassFactory {

@@ -88,7 +88,8 @@ TEST(Build, LayoutMatchesTheFormatByteForByte)
         const std::vector<std::uint8_t> extent = slice(file, std::size_t(e.start), std::size_t(e.end - e.start + 1));
         if (e.compressed) {
             EXPECT_EQ(e.compressedSize, static_cast<std::int32_t>(extent.size()));
-            EXPECT_EQ(extent[0], 0x00) << "binary literals";
+            // Whichever literal coding gives the smaller stream (the choice itself: codec_test).
+            EXPECT_TRUE(extent[0] == 0x00 || extent[0] == 0x01) << "literal coding byte " << int(extent[0]);
             EXPECT_EQ(extent[1], 0x06) << "4096-byte dictionary";
             const StormResult expanded = stormExplode(extent);
             EXPECT_EQ(expanded.code, 0u);
@@ -119,7 +120,7 @@ TEST(Build, IsDeterministicAndHonoursImplodeOptions)
     sspack::PackageInput input = sampleInput();
     EXPECT_EQ(sspack::buildInstaller(input), sspack::buildInstaller(input));
 
-    input.implode = {dcl::LiteralMode::ascii, 1024, false};
+    input.implode = {1024, dcl::LiteralMode::ascii};
     const std::vector<std::uint8_t> file = sspack::buildInstaller(input);
     const RawEntry engine = rawEntry(file, input.stub.size(), 6);
     ASSERT_EQ(engine.compressed, 1);
