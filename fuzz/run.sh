@@ -9,6 +9,11 @@ seconds=${FUZZ_SECONDS:-120}
 runs=${FUZZ_RUNS:--1}
 targets=${FUZZ_TARGETS:-explode roundtrip package datafile verify list extract}
 here=$(cd "$(dirname "$0")" && pwd)
+# extract writes and removes a scratch folder on every run: in memory it runs about three times
+# as fast as on disk.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 status=0
 for name in $targets; do
   corpus="$build/fuzz/corpus-$name"
