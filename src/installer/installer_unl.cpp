@@ -1,4 +1,4 @@
-// Program entry: the preparing window first (the application's main window; not shown under "/q"),
+// Program entry: the preparing window first (the application's main window; not made under "/q"),
 // then the installer window, whose creation runs the whole start-up; then the message loop until
 // the run ends.
 #include "forms/command_line.h"
@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,11 +44,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     ui::Application& app = ui::Application::instance();
     app.setTitle("Preparing installation...");
 
-    TpreparingInstallWnd preparing(!quietSwitchGiven());
-    preparingInstallWnd = &preparing;
-    preparing.setCaption(executableFileName());
-    preparing.setStatusText("Preparing installation...");
-    app.processMessages();
+    // Under "/q" nothing is shown, so no window is made at all: the preparing window is left out
+    // and the installer window has none.
+    std::optional<TpreparingInstallWnd> preparing;
+    if (!quietSwitchGiven()) {
+        preparing.emplace();
+        preparingInstallWnd = &*preparing;
+        preparing->setCaption(executableFileName());
+        preparing->setStatusText("Preparing installation...");
+        app.processMessages();
+    }
 
     TInstallerForm installer;
     app.run();

@@ -42,6 +42,8 @@ HWND waitForWindow(DWORD processId, const std::string& title, Duration timeout =
 HWND waitForWindowWithControl(DWORD processId, const std::string& title, int controlId, Duration timeout = 20s);
 // Visible top-level windows of the process, by title.
 std::vector<std::string> windowTitles(DWORD processId);
+// All its top-level windows, hidden ones too, by class name.
+std::vector<std::string> windowClasses(DWORD processId);
 bool windowExists(HWND window);
 
 std::string windowText(HWND window);

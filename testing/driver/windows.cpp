@@ -14,17 +14,24 @@ BOOL CALLBACK collect(HWND window, LPARAM param)
     auto* search = reinterpret_cast<Search*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window)) {
+    if (owner == search->processId) {
         search->found.push_back(window);
     }
     return TRUE;
 }
 
-std::vector<HWND> visibleTopLevelWindows(DWORD processId)
+std::vector<HWND> topLevelWindows(DWORD processId)
 {
     Search search{processId, {}};
     EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+std::vector<HWND> visibleTopLevelWindows(DWORD processId)
+{
+    std::vector<HWND> windows = topLevelWindows(processId);
+    std::erase_if(windows, [](HWND window) { return !IsWindowVisible(window); });
+    return windows;
 }
 
 } // namespace
@@ -88,6 +95,16 @@ std::vector<std::string> windowTitles(DWORD processId)
         titles.push_back(windowText(window));
     }
     return titles;
+}
+
+std::vector<std::string> windowClasses(DWORD processId)
+{
+    std::vector<std::string> classes;
+    for (HWND window : topLevelWindows(processId)) {
+        char name[256] = {};
+        classes.emplace_back(name, GetClassNameA(window, name, sizeof name));
+    }
+    return classes;
 }
 
 HWND waitForWindow(DWORD processId, const std::string& title, Duration timeout)

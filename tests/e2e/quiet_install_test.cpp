@@ -88,6 +88,26 @@ TEST_F(QuietInstall, InstallsEverythingAndExitsWithZero)
     expectWorkDirectoryRemoved();
 }
 
+TEST_F(QuietInstall, MakesNoWindowAtAll)
+{
+    // Nothing is shown under "/q", so nothing is made: not even a hidden window, whose making
+    // would cost the run the display's start-up. Watched for the whole run.
+    Process process(installer, "/q");
+    std::set<std::string> seen;
+    std::optional<DWORD> code;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!(code = process.waitForExit(0ms)) && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : windowClasses(process.id())) {
+            seen.insert(name);
+        }
+    }
+    ASSERT_EQ(code, std::optional<DWORD>(0));
+    EXPECT_TRUE(seen.empty()) << "windows of the quiet run: " << ::testing::PrintToString(seen);
+    EXPECT_TRUE(fileExists(engine));
+    EXPECT_NE(waitForAnyWindow(kReadmeWindow, 10s), nullptr) << "the readme was not opened";
+    expectWorkDirectoryRemoved();
+}
+
 TEST_F(QuietInstall, ReplacesAnExistingCopyWithoutAsking)
 {
     CreateDirectoryA(dataDir.c_str(), nullptr);

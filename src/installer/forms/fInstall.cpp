@@ -1,6 +1,7 @@
 // The installer window: its controls, close handling, resizing and the window operations the
 // sequences use (status line, progress step, pause).
 #include "forms/fInstall.h"
+#include "forms/command_line.h"
 
 #include "base/install_state.h"
 #include "base/resource_text.h"
@@ -38,7 +39,11 @@ bool swallowRightClick(MSG& msg)
 TInstallerForm::TInstallerForm()
 {
     InstallerForm = this;
-    createWindow(0, 0, kDesignWidth, kDesignHeight, false);
+    if (quietSwitchGiven()) {
+        createWithoutWindow();
+    } else {
+        createWindow(0, 0, kDesignWidth, kDesignHeight, false);
+    }
     setBounds(0, 0, kDesignWidth, kDesignHeight);
     setStayOnTop(true);
     ui::Application::instance().setMessageFilter(swallowRightClick);
@@ -81,7 +86,7 @@ void TInstallerForm::FormCreate()
     setSystemMenuOnly();
     runStartupSequence();
     startingUp_ = false;
-    if (preparingInstallWnd->closeRequested() && !ui::Application::instance().terminated()) {
+    if (preparingInstallWnd && preparingInstallWnd->closeRequested() && !ui::Application::instance().terminated()) {
         endApplication();
     }
 }

@@ -10,9 +10,9 @@
 
 TpreparingInstallWnd* preparingInstallWnd = nullptr;
 
-TpreparingInstallWnd::TpreparingInstallWnd(bool shown)
+TpreparingInstallWnd::TpreparingInstallWnd()
 {
-    createWindow(kOffScreen, kOffScreen, kClientWidth, kClientHeight, shown);
+    createWindow(kOffScreen, kOffScreen, kClientWidth, kClientHeight, true);
     setBorderStyle(ui::BorderStyle::single);
     setSystemMenuOnly();
     Label1 = std::make_unique<ui::Label>(handle(), kLabelId, 0, 0, kClientWidth, kClientHeight, ui::Alignment::center);

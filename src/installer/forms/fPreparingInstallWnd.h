@@ -14,8 +14,7 @@ public:
     static constexpr int kClientHeight = 91;
     static constexpr int kLabelId = 1001;
 
-    // Not shown at all in a run that is quiet from its command line: nobody is meant to see it.
-    explicit TpreparingInstallWnd(bool shown = true);
+    TpreparingInstallWnd();
 
     void setStatusText(const std::string& text);
     std::string statusText() const { return Label1->text(); }

@@ -137,7 +137,9 @@ int32_t TInstallerForm::runStartupSteps()
     installMode = quietSwitchGiven() ? kQuietMode : header.mode;
     const bool quiet = installMode == kQuietMode;
     if (quiet) {
-        preparingInstallWnd->moveOffScreen();
+        if (preparingInstallWnd) {
+            preparingInstallWnd->moveOffScreen();
+        }
     } else {
         createControls();
         preparingInstallWnd->centerOnScreen();

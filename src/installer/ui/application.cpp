@@ -32,37 +32,39 @@ Application& Application::instance()
     return app;
 }
 
-Application::Application()
+Application::Application() = default;
+
+HWND Application::handle()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = appWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
-    wc.lpszClassName = kAppClass;
-    RegisterClassA(&wc);
-    // A zero-size popup, once shown, keeps the task-bar button while showing nothing.
-    window_ = CreateWindowExA(0, kAppClass, "", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-                              nullptr, wc.hInstance, nullptr);
+    if (!window_) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = appWindowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
+        wc.lpszClassName = kAppClass;
+        RegisterClassA(&wc);
+        // A zero-size popup, once shown, keeps the task-bar button while showing nothing.
+        window_ = CreateWindowExA(0, kAppClass, title_.c_str(),
+                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                                  GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    return window_;
 }
 
 void Application::showWindow()
 {
-    if (!IsWindowVisible(window_)) {
+    if (!IsWindowVisible(handle())) {
         ShowWindow(window_, SW_SHOWNOACTIVATE);
     }
 }
 
 void Application::setTitle(const std::string& title)
 {
-    SetWindowTextA(window_, title.c_str());
-}
-
-std::string Application::title() const
-{
-    std::string text(GetWindowTextLengthA(window_) + 1, '\0');
-    text.resize(GetWindowTextA(window_, text.data(), static_cast<int>(text.size())));
-    return text;
+    title_ = title;
+    if (window_) {
+        SetWindowTextA(window_, title.c_str());
+    }
 }
 
 void Application::formCreated(Form& form)
@@ -151,6 +153,9 @@ void Application::terminate()
 
 void Application::bringToFront()
 {
+    if (!window_) {
+        return; // nothing of ours was ever shown
+    }
     HWND target = mainForm_ ? GetLastActivePopup(window_) : window_;
     if (target) {
         SetForegroundWindow(target);
@@ -159,7 +164,9 @@ void Application::bringToFront()
 
 void Application::minimize()
 {
-    ShowWindow(window_, SW_MINIMIZE);
+    if (window_) {
+        ShowWindow(window_, SW_MINIMIZE);
+    }
 }
 
 } // namespace ui

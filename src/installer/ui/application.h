@@ -19,14 +19,15 @@ public:
     static Application& instance();
 
     void setTitle(const std::string& title);
-    std::string title() const;
 
     // The first form created becomes the main window; closing it ends the application.
     Form* mainForm() const { return mainForm_; }
     void formCreated(Form& form);
     void formDestroyed(Form& form);
 
-    HWND handle() const { return window_; }
+    // The hidden owner of every form and dialog, made when first needed: a run that shows nothing
+    // makes no window at all, which spares it the display's start-up.
+    HWND handle();
     // The task-bar button appears with the first form shown; a run that shows none has none.
     void showWindow();
 
@@ -50,6 +51,7 @@ private:
     bool dispatch(MSG& msg);
 
     HWND window_ = nullptr;
+    std::string title_;
     Form* mainForm_ = nullptr;
     MessageFilter filter_;
     bool terminated_ = false;

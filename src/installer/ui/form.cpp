@@ -60,6 +60,12 @@ void Form::createWindow(int left, int top, int clientWidth, int clientHeight, bo
     }
 }
 
+void Form::createWithoutWindow()
+{
+    windowless_ = true;
+    Application::instance().formCreated(*this);
+}
+
 LRESULT CALLBACK Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NCCREATE) {
@@ -128,12 +134,16 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp)
 
 void Form::close()
 {
-    if (!hwnd_ || closing_ || !canClose()) {
+    if ((!hwnd_ && !windowless_) || closing_ || !canClose()) {
         return;
     }
     closing_ = true;
     onClose();
-    DestroyWindow(hwnd_);
+    if (windowless_) {
+        Application::instance().formDestroyed(*this);
+    } else {
+        DestroyWindow(hwnd_);
+    }
 }
 
 std::string Form::caption() const
@@ -220,6 +230,9 @@ void Form::setMinSize(int width, int height)
 
 void Form::show()
 {
+    if (windowless_) {
+        return;
+    }
     Application::instance().showWindow();
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     UpdateWindow(hwnd_);
@@ -227,10 +240,19 @@ void Form::show()
 
 void Form::hide() { ShowWindow(hwnd_, SW_HIDE); }
 bool Form::visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
-void Form::bringToFront() { SetForegroundWindow(hwnd_); }
+void Form::bringToFront()
+{
+    if (hwnd_) {
+        SetForegroundWindow(hwnd_);
+    }
+}
 
 void Form::repaint()
 {
+    // A null window would mean the whole desktop.
+    if (!hwnd_) {
+        return;
+    }
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 

@@ -53,6 +53,9 @@ public:
 protected:
     // Creates the window; derived forms call this from their constructor, then build their controls.
     void createWindow(int left, int top, int clientWidth, int clientHeight, bool visibleAtCreation);
+    // Instead of createWindow, for a run that shows nothing: the form's calls on its window then
+    // do nothing, and close() still runs onClose() and ends the application as for a main form.
+    void createWithoutWindow();
 
     virtual void onShow() {}
     virtual void onResize() {}
@@ -68,6 +71,7 @@ private:
     int minWidth_ = 0;
     int minHeight_ = 0;
     bool closing_ = false;
+    bool windowless_ = false;
 };
 
 } // namespace ui
