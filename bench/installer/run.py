@@ -46,16 +46,29 @@ class Wine:
         self.system = self.prefix / "drive_c/windows/system32"
         self.system_ini = (self.prefix / "drive_c/windows/system.ini").read_bytes()
 
-    def wine(self, *args, timed_to=None):
+    def wine(self, *args):
+        """Runs a program under Wine; its exit code."""
+        return self.timed_wine(*args)[0]
+
+    def timed_wine(self, *args):
+        """Runs a program under Wine: exit code, wall seconds, peak resident KiB, CPU seconds. Timed
+        here rather than by /usr/bin/time, whose wall clock has a resolution of 10 ms."""
         cmd = [self.env["WINE"], *args]
-        if timed_to:
-            cmd = ["/usr/bin/time", "-f", "%e %M %U %S", "-o", str(timed_to)] + cmd
-        try:
-            return subprocess.run(cmd, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=120).returncode
-        except subprocess.TimeoutExpired:
-            # A dialog waiting for an answer: the session's end takes the process down.
-            sys.exit(f"{' '.join(args)} did not end within 120 s (a dialog waiting?)")
+        start = time.perf_counter()
+        process = subprocess.Popen(cmd, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = start + 120
+        while True:
+            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.perf_counter() > deadline:
+                # A dialog waiting for an answer: the session's end takes the process down.
+                process.kill()
+                sys.exit(f"{' '.join(args)} did not end within 120 s (a dialog waiting?)")
+            time.sleep(0.001)
+        seconds = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        return process.returncode, seconds, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
     def kill_server(self):
         subprocess.run([self.env["WINESERVER"], "-k"], env=self.env, stdout=subprocess.DEVNULL,
@@ -137,7 +150,6 @@ def measure(wine, installers, runs, cold):
     """Interleaved runs, the order rotating each round; warm with the server up, cold after ending it."""
     keys = sorted(installers)
     results = {(k, mode): [] for k in keys for mode in ("warm", "cold")}
-    timing = wine.state / "time.txt"
     for mode, rounds in (("warm", runs), ("cold", cold)):
         for r in range(rounds):
             order = keys[r % len(keys):] + keys[:r % len(keys)]
@@ -147,11 +159,10 @@ def measure(wine, installers, runs, cold):
                     wine.kill_server()
                     time.sleep(0.5)
                 switch = "/q" if key[0] == "ours" else "/S"
-                code = wine.wine(str(installers[key]), switch, timed_to=timing)
-                seconds, kib, user, system = timing.read_text().split()[-4:]
+                code, seconds, kib, cpu = wine.timed_wine(str(installers[key]), switch)
                 if code != 0:
                     sys.exit(f"{key} exited with {code}")
-                results[(key, mode)].append((float(seconds), int(kib), float(user) + float(system)))
+                results[(key, mode)].append((seconds, kib, cpu))
                 if mode == "cold":
                     wine.start_server()
     wine.reset()

@@ -10,6 +10,7 @@
 #include "base/result_codes.h"
 #include "base/string_ids.h"
 #include "flash/QLX_FlashUtils.h"
+#include "package/expansion.h"
 #include "package/file_io.h"
 #include "package/package_reader.h"
 #include "ui/message_dialog.h"
@@ -112,6 +113,8 @@ int32_t TInstallerForm::runStartupSteps()
 {
     // Under "/q" no window of ours is ever under the mouse, so there is no cursor to change.
     const ui::HourglassCursor hourglass(!quietSwitchGiven());
+    // The start-up's expansions and a quiet install load the compression library once.
+    const package::LibraryScope library;
     ui::Application& app = ui::Application::instance();
     app.processMessages();
     installState() = {};

@@ -16,12 +16,14 @@ LibraryScope* activeScope = nullptr;
 
 LibraryScope::LibraryScope()
 {
-    activeScope = this;
+    if (!activeScope)
+        activeScope = this;
 }
 
 LibraryScope::~LibraryScope()
 {
-    activeScope = nullptr;
+    if (activeScope == this)
+        activeScope = nullptr;
 }
 
 Expander::Expander()

@@ -30,7 +30,8 @@ private:
 };
 
 // While one exists, the expansions share the library: it is loaded at the first of them and freed
-// when the scope ends (before the work directory that holds it is cleaned up). Not nested.
+// when the scope ends (before the work directory that holds it is cleaned up). A scope opened
+// inside another shares the outer one's library.
 class LibraryScope {
 public:
     LibraryScope();

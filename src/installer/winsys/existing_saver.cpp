@@ -52,8 +52,11 @@ int32_t copyDocument(const SaverDocument& document)
 
 bool closeDisplayProperties()
 {
-    HWND window = FindWindowA(nullptr, resourceText(IDS_DISPLAY_PROPERTIES).c_str());
-    if (window == nullptr) {
+    // Each search asks the system for every top-level window's title: the English one is looked
+    // for again only when the resources name the window differently.
+    const std::string title = resourceText(IDS_DISPLAY_PROPERTIES);
+    HWND window = FindWindowA(nullptr, title.c_str());
+    if (window == nullptr && title != kDisplayPropertiesTitle) {
         window = FindWindowA(nullptr, kDisplayPropertiesTitle);
     }
     if (window == nullptr) {

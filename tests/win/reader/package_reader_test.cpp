@@ -94,8 +94,9 @@ TEST_F(PackageReaderTest, InstallFilesLandInTheirDirectoriesInSlotOrder)
 }
 
 // Two compressed entries (slots 9 and 10): inside a scope the library is loaded at the first and
-// kept; the scope's end frees it, so the work directory can be removed.
-TEST_F(PackageReaderTest, ALibraryScopeKeepsTheLibraryLoadedUntilItEnds)
+// kept; a scope inside it shares it; the outer scope's end frees it, so the work directory can be
+// removed.
+TEST_F(PackageReaderTest, ALibraryScopeKeepsTheLibraryLoadedUntilTheOutermostEnds)
 {
     writeCopy();
     ASSERT_EQ(package::readPackageTableAt(pkg.offset), 0);
@@ -103,7 +104,13 @@ TEST_F(PackageReaderTest, ALibraryScopeKeepsTheLibraryLoadedUntilItEnds)
     {
         const package::LibraryScope scope;
         ASSERT_EQ(package::extractInstallFiles(copyPath(), false), 0);
-        EXPECT_NE(GetModuleHandleA(library.c_str()), nullptr);
+        const HMODULE loaded = GetModuleHandleA(library.c_str());
+        EXPECT_NE(loaded, nullptr);
+        {
+            const package::LibraryScope inner;
+            ASSERT_EQ(package::extractInstallFiles(copyPath(), false), 0);
+        }
+        EXPECT_EQ(GetModuleHandleA(library.c_str()), loaded) << "the inner scope's end freed the library";
     }
     EXPECT_EQ(GetModuleHandleA(library.c_str()), nullptr);
     EXPECT_TRUE(DeleteFileA(library.c_str())) << "the library must not stay locked";
