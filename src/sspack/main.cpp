@@ -71,9 +71,12 @@ int main(int argc, char** argv)
     dataCommand->add_option("--installer-mode", data.installerMode, "installerMode field (3: member 1 is the splash movie)");
     dataCommand->add_option("--compress", dataCompress, "auto (default: when smaller), always or never")
         ->check(CLI::IsMember({"auto", "always", "never"}));
-    dataCommand->add_option("--store", data.stored, "Member name to keep unchanged (repeatable)");
+    // One value per occurrence, so member files may follow these options.
+    dataCommand->add_option("--store", data.stored, "Member name to keep unchanged (repeatable)")
+        ->allow_extra_args(false);
     dataCommand->add_option("--movie-copy", data.movieCopies,
-                            "Add a member with this name that copies the splash movie (placed first; repeatable)");
+                            "Add a member with this name that copies the splash movie (placed first; repeatable)")
+        ->allow_extra_args(false);
     addCompressionOptions(*dataCommand, dataDictionary, dataLiterals);
 
     ReadOptions list;

@@ -87,6 +87,24 @@ TEST(Cli, DataBuildListVerifyExtract)
     EXPECT_EQ(first[start + 1], 5);
 }
 
+// Each of these options takes one name per occurrence: the member files after them stay members.
+TEST(Cli, RepeatableDataOptionsLeaveTheFilesAfterThem)
+{
+    const Sample s;
+    std::string out;
+    ASSERT_EQ(runSspack("data --installer-mode 3 --movie-copy intro.swf --store movie.swf --store a.jpg " +
+                            s.path("members/movie.swf") + " " + s.path("members/pics/a.jpg") + " -o " +
+                            s.path("m.ssd"),
+                        &out),
+              0)
+        << out;
+    ASSERT_EQ(runSspack("list " + s.path("m.ssd"), &out), 0) << out;
+    for (const char* member : {"intro.swf", "movie.swf", "a.jpg"}) {
+        EXPECT_NE(out.find(member), std::string::npos) << member << " missing:\n" << out;
+    }
+    EXPECT_EQ(out.find("intro.swf"), out.rfind("intro.swf")) << "one copy only:\n" << out;
+}
+
 TEST(Cli, ExitStatusesAndMessages)
 {
     const Sample s;
