@@ -4,6 +4,7 @@
 #include "byte_order.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace format {
@@ -36,6 +37,8 @@ constexpr std::size_t kSectionHeaderSize = 40;
 // The most sections the loader of the target systems (up to Windows XP) accepts; it refuses to
 // load a file with more, and so do their version functions.
 constexpr std::size_t kMaxSections = 96;
+// Enough for the headers of usual files, and for their resource directories.
+constexpr std::size_t kWindowSize = 4096;
 constexpr std::size_t kDirectoryHeaderSize = 16;
 constexpr std::size_t kDirectoryEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
@@ -82,11 +85,26 @@ public:
     }
 
 private:
-    // A read that lies wholly inside the file.
+    // A read that lies wholly inside the file. Reads go through a window of the file, so that the
+    // headers, and then the resource directories, each take one read of the source (a system call
+    // for a file) rather than one per field.
     bool read(std::uint64_t offset, std::span<std::uint8_t> out)
     {
         if (offset > fileSize_ || out.size() > fileSize_ - offset) return false;
-        return source_.readAt(offset, out);
+        if (out.size() > window_.size()) return source_.readAt(offset, out);
+        const bool inWindow = offset >= windowAt_ && offset - windowAt_ <= windowSize_ &&
+                              out.size() <= windowSize_ - (offset - windowAt_);
+        if (!inWindow) {
+            const std::uint64_t rest = fileSize_ - offset;
+            windowSize_ = rest < window_.size() ? std::size_t(rest) : window_.size();
+            windowAt_ = offset;
+            if (!source_.readAt(offset, std::span(window_).first(windowSize_))) {
+                windowSize_ = 0;
+                return false;
+            }
+        }
+        std::memcpy(out.data(), window_.data() + (offset - windowAt_), out.size());
+        return true;
     }
 
     // The DOS and PE headers, the resource directory's RVA and the section table.
@@ -200,6 +218,9 @@ private:
     ByteSource& source_;
     std::uint64_t fileSize_;
     std::uint32_t resourceRva_ = 0;
+    std::array<std::uint8_t, kWindowSize> window_;
+    std::uint64_t windowAt_ = 0;
+    std::size_t windowSize_ = 0;
     std::array<std::uint8_t, kMaxSections * kSectionHeaderSize> sectionTable_{};
     std::span<std::uint8_t> sections_;
 };

@@ -125,10 +125,11 @@ struct Names {
 
 // A PE file with a code section and one resource section holding a named resource type, an icon
 // type and the version (type 16, the given names, language 0x409).
-Image buildPe(bool pe32Plus, Names names = {})
+Image buildPe(bool pe32Plus, Names names = {}, std::size_t rsrcAt = 0x200)
 {
     Image image;
     Layout& at = image.at;
+    at.rsrcAt = rsrcAt;
     const std::uint16_t optionalSize = pe32Plus ? 240 : 224;
     at.directoryCountAt = at.optionalAt + (pe32Plus ? 108 : 92);
     at.resourceDirectoryAt = at.directoryCountAt + 4 + 2 * 8;
@@ -190,17 +191,24 @@ Image buildPe(bool pe32Plus, Names names = {})
 TEST(PeVersion, ReadsTheFixedRecordOfPe32AndPe32Plus)
 {
     for (const bool pe32Plus : {false, true}) {
-        const Image image = buildPe(pe32Plus);
-        MemorySource source(image.bytes);
-        const auto version = format::readPeFileVersion(source, image.bytes.size());
+        const auto version = versionOf(buildPe(pe32Plus).bytes);
         ASSERT_TRUE(version) << pe32Plus;
         EXPECT_EQ(version->versionMS, 0x00070001u);
         EXPECT_EQ(version->versionLS, 0x00130002u);
-        // A few small reads, not the whole file.
-        EXPECT_LE(source.reads, 16);
-        EXPECT_LT(source.bytesRead, 600u);
-        EXPECT_EQ(source.outsideReads, 0);
     }
+}
+
+TEST(PeVersion, ReadsAFewSmallPiecesOfALargeFile)
+{
+    Image image = buildPe(false, {}, 0x10000);
+    image.bytes.resize(image.bytes.size() + (1 << 20));
+    MemorySource source(image.bytes);
+    const auto version = format::readPeFileVersion(source, image.bytes.size());
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->versionMS, 0x00070001u);
+    // The headers in one read, the resources in another.
+    EXPECT_EQ(source.reads, 2);
+    EXPECT_LE(source.bytesRead, 2u * 4096);
 }
 
 TEST(PeVersion, NameOneOrElseTheFirstNumberedName)
