@@ -31,8 +31,12 @@ constexpr std::size_t kPeHeadersSize = 24; // signature and file header
 constexpr std::uint32_t kPeSignature = 0x00004550;
 constexpr std::uint16_t kPe32Magic = 0x10b;
 constexpr std::uint16_t kPe32PlusMagic = 0x20b;
+constexpr std::size_t kPe32DirectoryCountAt = 92;
+constexpr std::size_t kPe32PlusDirectoryCountAt = 108;
 constexpr std::size_t kResourceDirectory = 2;
 constexpr std::size_t kDataDirectorySize = 8;
+// The optional header up to and with the resource directory entry, the longer (PE32+) kind.
+constexpr std::size_t kLongestOptionalHead = kPe32PlusDirectoryCountAt + 4 + (kResourceDirectory + 1) * kDataDirectorySize;
 constexpr std::size_t kSectionHeaderSize = 40;
 // The most sections the loader of the target systems (up to Windows XP) accepts; it refuses to
 // load a file with more, and so do their version functions.
@@ -131,9 +135,9 @@ private:
         if (optionalSize < magic.size() || !read(optionalAt, magic)) return false;
         const std::uint16_t kind = readU16(magic, 0);
         if (kind != kPe32Magic && kind != kPe32PlusMagic) return false;
-        const std::size_t countAt = kind == kPe32Magic ? 92 : 108;
+        const std::size_t countAt = kind == kPe32Magic ? kPe32DirectoryCountAt : kPe32PlusDirectoryCountAt;
         const std::size_t directoryAt = countAt + 4 + kResourceDirectory * kDataDirectorySize;
-        std::array<std::uint8_t, 136> optional{};
+        std::array<std::uint8_t, kLongestOptionalHead> optional{};
         const std::size_t needed = directoryAt + kDataDirectorySize;
         if (optionalSize < needed) return false;
         const auto head = std::span(optional).first(needed);
