@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -209,6 +211,20 @@ TEST(PeVersion, ReadsAFewSmallPiecesOfALargeFile)
     // The headers in one read, the resources in another.
     EXPECT_EQ(source.reads, 2);
     EXPECT_LE(source.bytesRead, 2u * 4096);
+}
+
+TEST(PeVersion, ReadsDllsLinkedByMinGW)
+{
+    // Their resource gives file version 7.0.19.0 and product version 8.1.22.3.
+    for (const char* name : {"version-only-pe32", "version-only-pe32plus"}) {
+        std::ifstream file(std::string(PE_VERSION_SAMPLES) + "/" + name, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 1024u) << name;
+        const auto version = versionOf(bytes);
+        ASSERT_TRUE(version) << name;
+        EXPECT_EQ(version->versionMS, 0x00070000u) << name;
+        EXPECT_EQ(version->versionLS, 0x00130000u) << name;
+    }
 }
 
 TEST(PeVersion, NameOneOrElseTheFirstNumberedName)
