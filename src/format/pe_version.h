@@ -1,0 +1,32 @@
+// The file version of a Windows program or DLL, read from its version resource with a few small
+// reads, instead of loading the whole file as the system's version functions do.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace format {
+
+// Where the reader's bytes come from (a file, or memory in tests).
+class ByteSource {
+public:
+    // Fills out with the bytes at offset; false when they cannot all be read.
+    virtual bool readAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+
+protected:
+    ~ByteSource() = default;
+};
+
+// The two file version words of the fixed version record: a.b in versionMS, c.d in versionLS.
+struct PeFileVersion {
+    std::uint32_t versionMS = 0;
+    std::uint32_t versionLS = 0;
+};
+
+// The file version of the PE file of fileSize bytes in source, from the fixed record of its version
+// resource (type 16, name 1 or else the first numbered one, first language). Nothing when any
+// part is missing, malformed or lies outside the file.
+std::optional<PeFileVersion> readPeFileVersion(ByteSource& source, std::uint64_t fileSize);
+
+} // namespace format
