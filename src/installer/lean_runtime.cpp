@@ -5,6 +5,16 @@
 #include <cstdlib>
 #include <new>
 
+// The library's operator new throws when memory runs out, which alone links the whole exception
+// runtime. Nothing here could catch it, so running out ends the process as the library would.
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size != 0 ? size : 1);
+    if (!block)
+        std::abort();
+    return block;
+}
+
 namespace __gnu_cxx {
 
 // An exception nothing caught: end at once, as the library's handler does after its message.
@@ -14,13 +24,13 @@ void __verbose_terminate_handler() { std::abort(); }
 
 namespace std {
 
-void __throw_bad_alloc() { throw std::bad_alloc(); }
-void __throw_bad_array_new_length() { throw std::bad_array_new_length(); }
-// A container asked to grow beyond its maximum size: the request could never be met, so it is
-// refused like memory, which the readers catch and report.
-void __throw_length_error(const char*) { throw std::bad_alloc(); }
-// A null string or an index out of range: faults of our own code, which nothing catches.
+// The installer is built without exceptions, so nothing could catch these: the process ends.
+// Buffers whose size a package sets are allocated without them and refused as a lack of memory.
+void __throw_bad_alloc() { std::abort(); }
+void __throw_bad_array_new_length() { std::abort(); }
+void __throw_length_error(const char*) { std::abort(); }
 void __throw_logic_error(const char*) { std::abort(); }
 void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
+void __throw_bad_function_call() { std::abort(); }
 
 }  // namespace std

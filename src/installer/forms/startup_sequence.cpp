@@ -29,14 +29,16 @@ namespace {
 // The licence text as the package stored it; a file that cannot be read gives an empty box.
 std::string readText(const std::string& path)
 {
-    try {
-        package::InputFile file(path);
-        std::string text(static_cast<std::size_t>(file.size()), '\0');
-        text.resize(file.readSome(text.data(), text.size()));
-        return text;
-    } catch (const package::FileError&) {
+    package::InputFile file(path);
+    std::int64_t size = 0;
+    if (file.error() || file.size(size))
         return {};
-    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (file.readSome(text.data(), text.size(), got))
+        return {};
+    text.resize(got);
+    return text;
 }
 
 std::string slotName(format::Slot slot)

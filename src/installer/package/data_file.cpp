@@ -13,25 +13,52 @@
 
 #include <windows.h>
 
+#include <span>
+
 namespace package {
 
 namespace {
 
-format::DataFileHeader readHeader(InputFile& file)
+// 0 or a file-layer failure, which leaves header as it was.
+std::int32_t readHeader(InputFile& file, format::DataFileHeader& header)
 {
     std::array<std::uint8_t, format::kDataHeaderSize> bytes{};
-    file.read(bytes.data(), bytes.size());
-    return format::decodeDataHeader(bytes);
+    if (const std::int32_t r = file.read(bytes.data(), bytes.size()))
+        return r;
+    header = format::decodeDataHeader(bytes);
+    return 0;
 }
 
-void readIndex(DataFileState& state, std::int32_t count)
+// 0 or a file-layer failure, which leaves the records read so far.
+std::int32_t readIndex(DataFileState& state, std::int32_t count)
 {
     state.index.fill({});
     for (std::int32_t i = 1; i <= count; ++i) {
         std::array<std::uint8_t, format::kIndexRecordSize> bytes{};
-        state.file->read(bytes.data(), bytes.size());
+        if (const std::int32_t r = state.file->read(bytes.data(), bytes.size()))
+            return r;
         state.index[std::size_t(i)] = format::decodeIndexRecord(bytes);
     }
+    return 0;
+}
+
+// Each file is closed again before its failure is shown, so nothing holds it while the message is up.
+std::int32_t readHeaderOf(const std::string& path, format::DataFileHeader& header)
+{
+    InputFile file(path);
+    if (file.error())
+        return file.error();
+    return readHeader(file, header);
+}
+
+std::int32_t writeWhole(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    OutputFile file(path);
+    if (file.error())
+        return file.error();
+    if (const std::int32_t r = file.write(bytes.data(), bytes.size()))
+        return r;
+    return file.close();
 }
 
 // A member of type 3: a copy of the installer's splash movie (member 1) or of member 1's file.
@@ -76,14 +103,10 @@ DataFileState& dataFileState()
 std::int32_t readDataFileHeader()
 {
     const std::string& path = installPaths().WorkDataFile;
-    try {
-        InputFile file(path);
-        dataFileState().header = readHeader(file);
-        return 0;
-    } catch (const FileError& error) {
-        showInstallError(error.code, path);
-        return error.code;
-    }
+    const std::int32_t r = readHeaderOf(path, dataFileState().header);
+    if (r != 0)
+        showInstallError(r, path);
+    return r;
 }
 
 std::int32_t openDataFile(const std::string& path, bool showErrors, bool& isOpen)
@@ -95,28 +118,32 @@ std::int32_t openDataFile(const std::string& path, bool showErrors, bool& isOpen
         return 0;
     }
     isOpen = false;
-    try {
-        InputFile file(path);
-        state.header = readHeader(file);
-        state.file.emplace(std::move(file));
-        state.path = path;
-        isOpen = true;
-        const std::int32_t count = state.header.memberCount();
-        if (count > format::kMaxMembers) {
-            // The index has no room for them: refuse rather than read past it.
-            state.file.reset();
-            isOpen = false;
-            if (showErrors)
-                showRefusal(result::tooManyMembers, path, "memberCount " + std::to_string(count));
-            return result::tooManyMembers;
-        }
-        readIndex(state, format::effectiveMemberCount(count));
-        return 0;
-    } catch (const FileError& error) {
+    InputFile file(path);
+    const auto failed = [&](std::int32_t code) {
+        file.close(); // a file not yet kept open is not held while the message is up
         if (showErrors)
-            showErrorMessage(dataFileOpenProblemText(path, error.code));
-        return error.code;
+            showErrorMessage(dataFileOpenProblemText(path, code));
+        return code;
+    };
+    if (file.error())
+        return failed(file.error());
+    if (const std::int32_t r = readHeader(file, state.header))
+        return failed(r);
+    state.file.emplace(std::move(file));
+    state.path = path;
+    isOpen = true;
+    const std::int32_t count = state.header.memberCount();
+    if (count > format::kMaxMembers) {
+        // The index has no room for them: refuse rather than read past it.
+        state.file.reset();
+        isOpen = false;
+        if (showErrors)
+            showRefusal(result::tooManyMembers, path, "memberCount " + std::to_string(count));
+        return result::tooManyMembers;
     }
+    if (const std::int32_t r = readIndex(state, format::effectiveMemberCount(count)))
+        return failed(r);
+    return 0;
 }
 
 std::int32_t closeDataFile()
@@ -124,15 +151,11 @@ std::int32_t closeDataFile()
     DataFileState& state = dataFileState();
     if (!state.open())
         return 0;
-    try {
-        state.file->close();
-        state.file.reset();
-        return 0;
-    } catch (const FileError& error) {
-        state.file.reset();
-        showErrorMessage(closeProblemText(state.path, error.code));
-        return error.code;
-    }
+    const std::int32_t r = state.file->close();
+    state.file.reset();
+    if (r != 0)
+        showErrorMessage(closeProblemText(state.path, r));
+    return r;
 }
 
 std::int32_t expandDataFile()
@@ -176,16 +199,10 @@ std::int32_t writeSaverDat()
 {
     showStatus(resourceText(IDS_WRITING_SAVER_DAT));
     const std::string path = installPaths().SaverDataDir + "saver.dat";
-    try {
-        OutputFile file(path);
-        const auto& bytes = dataFileState().header.bytes;
-        file.write(bytes.data(), bytes.size());
-        file.close();
-        return 0;
-    } catch (const FileError& error) {
-        showInstallError(error.code, path);
-        return error.code;
-    }
+    const std::int32_t r = writeWhole(path, dataFileState().header.bytes);
+    if (r != 0)
+        showInstallError(r, path);
+    return r;
 }
 
 } // namespace package

@@ -6,6 +6,7 @@
 #include "base/install_state.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
+#include "package/byte_buffer.h"
 #include "package/content_checks.h"
 #include "package/expansion.h"
 #include "package/package_string_ids.h"
@@ -14,7 +15,6 @@
 #include "winsys/QLX_StringUtils.h"
 #include "winsys/install_paths.h"
 
-#include <new>
 #include <vector>
 
 namespace package {
@@ -24,74 +24,92 @@ namespace {
 constexpr int kTargetDeleteAttempts = 1000;
 constexpr std::size_t kCopyBlock = 64 * 1024;
 
+// How a step of an entry ended: a file-layer failure, always reported with the target named so
+// far, or the entry's own result.
+struct StepEnd {
+    std::int32_t fileError = 0;
+    std::int32_t result = 0;
+};
+
 // What one entry's writing came to, and whether extractEntry reports a failure itself.
 struct EntryOutcome {
-    std::int32_t result = 0;
+    StepEnd end;
     std::string target;
     bool reportFailure = true; // false once the retrying deletion was chosen: the caller reports
 };
 
-std::int32_t copyStored(InputFile& stream, const std::string& target, std::int64_t length)
+StepEnd copyStored(InputFile& stream, const std::string& target, std::int64_t length)
 {
     OutputFile out(target);
+    if (out.error())
+        return {out.error()};
     std::vector<std::uint8_t> block(kCopyBlock);
     while (length > 0) {
         const std::size_t want = length < std::int64_t(kCopyBlock) ? std::size_t(length) : kCopyBlock;
-        const std::size_t got = stream.readSome(block.data(), want);
-        out.write(block.data(), got);
+        std::size_t got = 0;
+        if (const std::int32_t r = stream.readSome(block.data(), want, got))
+            return {r};
+        if (const std::int32_t r = out.write(block.data(), got))
+            return {r};
         if (got < want)
-            return result::entryShort;
+            return {0, result::entryShort};
         length -= std::int64_t(got);
     }
-    out.close();
-    return 0;
+    return {out.close()};
 }
 
-std::int32_t expandCompressed(InputFile& stream, const format::PackageEntry& entry, const std::string& target)
+StepEnd expandCompressed(InputFile& stream, const format::PackageEntry& entry, const std::string& target)
 {
-    const std::int64_t length = format::extentLength(entry);
-    std::vector<std::uint8_t> buffer;
-    try {
-        buffer.resize(static_cast<std::size_t>(length));
-    } catch (const std::bad_alloc&) {
-        return result::noMemory;
-    }
+    ByteBuffer buffer(static_cast<std::size_t>(format::extentLength(entry)));
+    if (!buffer.allocated())
+        return {0, result::noMemory};
     Expander expander;
     if (!expander.loaded())
-        return result::libraryNotLoaded;
-    if (stream.readSome(buffer.data(), buffer.size()) < buffer.size())
-        return result::entryShort;
-    if (const std::int32_t written = expander.expandToFile(target, buffer))
-        return written;
-    return checkExpandedFile(target, entry.expandedSize);
+        return {0, result::libraryNotLoaded};
+    std::size_t got = 0;
+    if (const std::int32_t r = stream.readSome(buffer.data(), buffer.size(), got))
+        return {r};
+    if (got < buffer.size())
+        return {0, result::entryShort};
+    if (const std::int32_t written = expander.expandToFile(target, buffer.bytes()))
+        return {0, written};
+    return {0, checkExpandedFile(target, entry.expandedSize)};
 }
 
-// Steps of one entry after its slot was found filled; file-layer failures escape as FileError.
+// Steps of one entry after its slot was found filled.
 void writeEntry(InputFile& stream, std::size_t slot, bool showProgress, EntryOutcome& outcome)
 {
     const format::PackageEntry& entry = installerPackage().table.entries[slot];
     const std::string name = format::entryName(entry);
-    if (const Refusal refusal = checkEntry(slot, entry, name, stream.size())) {
+    std::int64_t fileSize = 0;
+    if (const std::int32_t r = stream.size(fileSize)) {
+        outcome.end = {r};
+        return;
+    }
+    if (const Refusal refusal = checkEntry(slot, entry, name, fileSize)) {
         // Refused before the target is even named, so nothing outside is touched or deleted.
         outcome.reportFailure = false;
         showRefusal(refusal.code, stream.path(), refusal.item);
-        outcome.result = refusal.code;
+        outcome.end.result = refusal.code;
         return;
     }
-    stream.seek(entry.start);
+    if (const std::int32_t r = stream.seek(entry.start)) {
+        outcome.end = {r};
+        return;
+    }
     outcome.target = *entryTargetPath(installPaths(), entry.kind, name);
     if (showProgress)
         stepProgress();
     if (extractFileExt(outcome.target) == ".dll") {
-        outcome.result = deleteFileForced(outcome.target);
+        outcome.end.result = deleteFileForced(outcome.target);
     } else {
-        outcome.result = deleteFileRetrying(outcome.target, kTargetDeleteAttempts);
+        outcome.end.result = deleteFileRetrying(outcome.target, kTargetDeleteAttempts);
         outcome.reportFailure = false;
     }
-    if (outcome.result != 0)
+    if (outcome.end.result != 0)
         return;
-    outcome.result = entry.compressed != 0 ? expandCompressed(stream, entry, outcome.target)
-                                           : copyStored(stream, outcome.target, format::extentLength(entry));
+    outcome.end = entry.compressed != 0 ? expandCompressed(stream, entry, outcome.target)
+                                        : copyStored(stream, outcome.target, format::extentLength(entry));
 }
 
 } // namespace
@@ -105,32 +123,31 @@ std::int32_t extractEntry(InputFile& stream, std::size_t slot, bool showProgress
         return result::emptySlot;
     }
     EntryOutcome outcome;
-    try {
-        writeEntry(stream, slot, showProgress, outcome);
-    } catch (const FileError& error) {
-        showInstallError(error.code, outcome.target);
-        return error.code;
+    writeEntry(stream, slot, showProgress, outcome);
+    if (outcome.end.fileError != 0) {
+        showInstallError(outcome.end.fileError, outcome.target);
+        return outcome.end.fileError;
     }
-    if (outcome.result == result::fileInUse)
+    const std::int32_t r = outcome.end.result;
+    if (r == result::fileInUse)
         return 0; // the file already there stays and is used
-    if (outcome.result != 0 && outcome.result != result::saverInUse && outcome.reportFailure)
-        showInstallError(outcome.result, outcome.target);
-    return outcome.result;
+    if (r != 0 && r != result::saverInUse && outcome.reportFailure)
+        showInstallError(r, outcome.target);
+    return r;
 }
 
 std::int32_t extractInstallFiles(const std::string& packagePath, bool withReadme)
 {
     const std::size_t first = format::index(withReadme ? format::Slot::readme : format::Slot::engine);
-    try {
-        InputFile stream(packagePath);
-        std::int32_t r = 0;
-        for (std::size_t slot = first; slot < format::kSlotCount && r == 0 && !installState().cancelRequested; ++slot)
-            r = extractEntry(stream, slot, true);
+    InputFile stream(packagePath);
+    if (const std::int32_t r = stream.error()) {
+        showInstallError(r, packagePath);
         return r;
-    } catch (const FileError& error) {
-        showInstallError(error.code, packagePath);
-        return error.code;
     }
+    std::int32_t r = 0;
+    for (std::size_t slot = first; slot < format::kSlotCount && r == 0 && !installState().cancelRequested; ++slot)
+        r = extractEntry(stream, slot, true);
+    return r;
 }
 
 } // namespace package

@@ -11,15 +11,22 @@ namespace package {
 
 namespace {
 
-[[noreturn]] void raiseLastError()
+std::int32_t lastError()
 {
     const DWORD code = GetLastError();
     // A failure without an error number must still not pass for success.
-    throw FileError{code != 0 ? static_cast<std::int32_t>(code) : static_cast<std::int32_t>(ERROR_GEN_FAILURE)};
+    return code != 0 ? static_cast<std::int32_t>(code) : static_cast<std::int32_t>(ERROR_GEN_FAILURE);
 }
 
 // ReadFile and WriteFile take at most a DWORD at a time.
 constexpr std::size_t kMaxTransfer = 1u << 30;
+
+std::int32_t closeHandle(ui::FileHandle& handle)
+{
+    if (handle && !CloseHandle(handle.release()))
+        return lastError();
+    return 0;
+}
 
 } // namespace
 
@@ -28,61 +35,64 @@ InputFile::InputFile(const std::string& path)
                           FILE_ATTRIBUTE_NORMAL, nullptr))
 {
     if (!handle_)
-        raiseLastError();
+        error_ = lastError();
 }
 
-std::int64_t InputFile::size() const
+std::int32_t InputFile::size(std::int64_t& size) const
 {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_.get(), &size))
-        raiseLastError();
-    return size.QuadPart;
+    LARGE_INTEGER value{};
+    if (!GetFileSizeEx(handle_.get(), &value))
+        return lastError();
+    size = value.QuadPart;
+    return 0;
 }
 
-void InputFile::seek(std::int64_t position)
+std::int32_t InputFile::seek(std::int64_t position)
 {
     LARGE_INTEGER to{};
     to.QuadPart = position;
     if (!SetFilePointerEx(handle_.get(), to, nullptr, FILE_BEGIN))
-        raiseLastError();
+        return lastError();
+    return 0;
 }
 
-std::size_t InputFile::readSome(void* buffer, std::size_t size)
+std::int32_t InputFile::readSome(void* buffer, std::size_t size, std::size_t& got)
 {
     auto* out = static_cast<char*>(buffer);
-    std::size_t total = 0;
-    while (total < size) {
-        DWORD got = 0;
-        const auto want = static_cast<DWORD>(std::min(size - total, kMaxTransfer));
-        if (!ReadFile(handle_.get(), out + total, want, &got, nullptr))
-            raiseLastError();
-        if (got == 0)
+    got = 0;
+    while (got < size) {
+        DWORD part = 0;
+        const auto want = static_cast<DWORD>(std::min(size - got, kMaxTransfer));
+        if (!ReadFile(handle_.get(), out + got, want, &part, nullptr))
+            return lastError();
+        if (part == 0)
             break;
-        total += got;
+        got += part;
     }
-    return total;
+    return 0;
 }
 
-void InputFile::read(void* buffer, std::size_t size)
+std::int32_t InputFile::read(void* buffer, std::size_t size)
 {
-    if (readSome(buffer, size) != size)
-        throw FileError{result::shortRead};
+    std::size_t got = 0;
+    if (const std::int32_t r = readSome(buffer, size, got))
+        return r;
+    return got == size ? 0 : result::shortRead;
 }
 
-void InputFile::close()
+std::int32_t InputFile::close()
 {
-    if (handle_ && !CloseHandle(handle_.release()))
-        raiseLastError();
+    return closeHandle(handle_);
 }
 
 OutputFile::OutputFile(const std::string& path)
     : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
 {
     if (!handle_)
-        raiseLastError();
+        error_ = lastError();
 }
 
-void OutputFile::write(const void* data, std::size_t size)
+std::int32_t OutputFile::write(const void* data, std::size_t size)
 {
     const auto* in = static_cast<const char*>(data);
     std::size_t total = 0;
@@ -90,17 +100,17 @@ void OutputFile::write(const void* data, std::size_t size)
         DWORD put = 0;
         const auto want = static_cast<DWORD>(std::min(size - total, kMaxTransfer));
         if (!WriteFile(handle_.get(), in + total, want, &put, nullptr))
-            raiseLastError();
+            return lastError();
         if (put == 0)
-            throw FileError{result::shortWrite};
+            return result::shortWrite;
         total += put;
     }
+    return 0;
 }
 
-void OutputFile::close()
+std::int32_t OutputFile::close()
 {
-    if (handle_ && !CloseHandle(handle_.release()))
-        raiseLastError();
+    return closeHandle(handle_);
 }
 
 std::int64_t fileSizeOf(const std::string& path)

@@ -1,5 +1,6 @@
 // Byte files as the package and data file readers use them: opened for one operation, read and
-// written in exact amounts, every failure raised as a FileError carrying its result code.
+// written in exact amounts, every failure given back as a result code (a system error number, or
+// 100 / 101 for a short read / write) for the caller to report.
 #pragma once
 
 #include "ui/win_handle.h"
@@ -10,41 +11,42 @@
 
 namespace package {
 
-// A failure of the file layer: a system error number, or 100 / 101 for a short read / write.
-struct FileError {
-    std::int32_t code;
-};
-
 // A file opened for reading, shared with other readers.
 class InputFile {
 public:
-    explicit InputFile(const std::string& path); // throws FileError
+    explicit InputFile(const std::string& path);
+    // 0 when the file is open, else why opening failed.
+    std::int32_t error() const { return error_; }
     const std::string& path() const { return path_; }
-    std::int64_t size() const;                   // throws FileError
-    void seek(std::int64_t position);            // throws FileError
-    // Reads exactly size bytes; fewer is FileError 100.
-    void read(void* buffer, std::size_t size);
-    // Reads up to size bytes; returns how many arrived (fewer only at the end of the file).
-    std::size_t readSome(void* buffer, std::size_t size);
-    // Closes the file; a failure is a FileError.
-    void close();
+    // 0 or the failure; size is set on success.
+    std::int32_t size(std::int64_t& size) const;
+    std::int32_t seek(std::int64_t position);
+    // Reads exactly size bytes; fewer is 100.
+    std::int32_t read(void* buffer, std::size_t size);
+    // Reads up to size bytes into got (fewer only at the end of the file).
+    std::int32_t readSome(void* buffer, std::size_t size, std::size_t& got);
+    std::int32_t close();
 
 private:
     std::string path_;
     ui::FileHandle handle_;
+    std::int32_t error_ = 0;
 };
 
 // A file created for writing, replacing any file of that name.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path); // throws FileError
-    // Writes exactly size bytes; fewer is FileError 101.
-    void write(const void* data, std::size_t size);
-    // Closes the file; a failure to flush is a FileError.
-    void close();
+    explicit OutputFile(const std::string& path);
+    // 0 when the file is open, else why creating it failed.
+    std::int32_t error() const { return error_; }
+    // Writes exactly size bytes; fewer is 101.
+    std::int32_t write(const void* data, std::size_t size);
+    // Closes the file; 0 or the failure to flush.
+    std::int32_t close();
 
 private:
     ui::FileHandle handle_;
+    std::int32_t error_ = 0;
 };
 
 // The size of the file at path, or -1 when there is none.

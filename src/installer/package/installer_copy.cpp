@@ -10,31 +10,58 @@
 
 namespace package {
 
-format::Integrity copyCheckingIntegrity(const std::string& from, const std::string& to)
+namespace {
+
+// Copies everything in to out, the CRC taken over the first covered bytes; 0 or the failure.
+std::int32_t copyAll(InputFile& in, OutputFile& out, std::uint64_t covered, format::Crc32& crc, std::uint64_t& position)
 {
-    InputFile in(from);
-    OutputFile out(to);
-    const std::uint64_t size = static_cast<std::uint64_t>(in.size());
-    const std::uint64_t covered = size >= format::kTrailerSize ? size - format::kTrailerSize : 0;
-    format::Crc32 crc;
     std::vector<std::uint8_t> buffer(64 * 1024);
-    std::uint64_t position = 0;
-    while (const std::size_t got = in.readSome(buffer.data(), buffer.size())) {
-        out.write(buffer.data(), got);
+    for (;;) {
+        std::size_t got = 0;
+        if (const std::int32_t r = in.readSome(buffer.data(), buffer.size(), got))
+            return r;
+        if (got == 0)
+            return 0;
+        if (const std::int32_t r = out.write(buffer.data(), got))
+            return r;
         const std::uint64_t checked = position < covered ? std::min<std::uint64_t>(got, covered - position) : 0;
         crc.update({buffer.data(), static_cast<std::size_t>(checked)});
         position += got;
     }
-    out.close();
+}
+
+} // namespace
+
+CopyVerdict copyCheckingIntegrity(const std::string& from, const std::string& to)
+{
+    InputFile in(from);
+    if (in.error())
+        return {in.error()};
+    OutputFile out(to);
+    if (out.error())
+        return {out.error()};
+    std::int64_t fileSize = 0;
+    if (const std::int32_t r = in.size(fileSize))
+        return {r};
+    const std::uint64_t size = static_cast<std::uint64_t>(fileSize);
+    const std::uint64_t covered = size >= format::kTrailerSize ? size - format::kTrailerSize : 0;
+    format::Crc32 crc;
+    std::uint64_t position = 0;
+    if (const std::int32_t r = copyAll(in, out, covered, crc, position))
+        return {r};
+    if (const std::int32_t r = out.close())
+        return {r};
     // A file that changed size while it was copied is no copy of it.
     if (position != size)
-        throw FileError{result::shortRead};
+        return {result::shortRead};
     if (size < format::kTrailerSize)
-        return format::Integrity::unchecked;
+        return {0, format::Integrity::unchecked};
     std::array<std::uint8_t, format::kTrailerSize> last{};
-    in.seek(static_cast<std::int64_t>(covered));
-    in.read(last.data(), last.size());
-    return format::judgeIntegrity(last, size, crc.value());
+    if (const std::int32_t r = in.seek(static_cast<std::int64_t>(covered)))
+        return {r};
+    if (const std::int32_t r = in.read(last.data(), last.size()))
+        return {r};
+    return {0, format::judgeIntegrity(last, size, crc.value())};
 }
 
 } // namespace package

@@ -4,11 +4,17 @@
 
 #include "checksum_trailer.h"
 
+#include <cstdint>
 #include <string>
 
 namespace package {
 
-// Copies from to to and judges the bytes copied by their checksum trailer. Throws FileError.
-format::Integrity copyCheckingIntegrity(const std::string& from, const std::string& to);
+struct CopyVerdict {
+    std::int32_t error = 0; // a file-layer failure; the integrity then means nothing
+    format::Integrity integrity = format::Integrity::unchecked;
+};
+
+// Copies from to to and judges the bytes copied by their checksum trailer.
+CopyVerdict copyCheckingIntegrity(const std::string& from, const std::string& to);
 
 } // namespace package

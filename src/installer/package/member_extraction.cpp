@@ -2,6 +2,7 @@
 #include "package/data_file.h"
 
 #include "base/result_codes.h"
+#include "package/byte_buffer.h"
 #include "package/content_checks.h"
 #include "package/expansion.h"
 #include "package/reader_messages.h"
@@ -10,8 +11,6 @@
 
 #include <windows.h>
 
-#include <new>
-#include <vector>
 
 namespace package {
 
@@ -23,66 +22,79 @@ struct MemberTarget {
     bool written = false;
 };
 
-bool allocate(std::vector<std::uint8_t>& buffer, std::int64_t size)
-{
-    try {
-        buffer.resize(static_cast<std::size_t>(size));
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
+// How a member's writing ended: a file-layer failure, reported as a problem reading the data
+// file, or the member's own result.
+struct StepEnd {
+    std::int32_t fileError = 0;
+    std::int32_t result = 0;
+};
 
-std::int32_t writeCompressed(InputFile& file, const format::MemberHeader& header, MemberTarget& target)
+StepEnd writeCompressed(InputFile& file, const format::MemberHeader& header, MemberTarget& target)
 {
-    std::vector<std::uint8_t> buffer;
-    if (!allocate(buffer, header.storedSize))
-        return result::noMemory;
-    file.read(buffer.data(), buffer.size());
+    ByteBuffer buffer(static_cast<std::size_t>(header.storedSize));
+    if (!buffer.allocated())
+        return {0, result::noMemory};
+    if (const std::int32_t r = file.read(buffer.data(), buffer.size()))
+        return {r};
     Expander expander;
     if (!expander.loaded())
-        return result::libraryNotLoaded;
-    const std::int32_t written = expander.expandToFile(target.path, buffer);
+        return {0, result::libraryNotLoaded};
+    const std::int32_t written = expander.expandToFile(target.path, buffer.bytes());
     target.written = fileExists(target.path);
-    return written != 0 ? written : checkExpandedFile(target.path, header.expandedSize);
+    return {0, written != 0 ? written : checkExpandedFile(target.path, header.expandedSize)};
 }
 
-std::int32_t writeStored(InputFile& file, const format::MemberHeader& header, MemberTarget& target)
+StepEnd writeStored(InputFile& file, const format::MemberHeader& header, MemberTarget& target)
 {
     OutputFile out(target.path);
+    if (out.error())
+        return {out.error()};
     target.written = true;
-    std::vector<std::uint8_t> buffer;
-    if (!allocate(buffer, header.expandedSize))
-        return result::noMemory;
-    file.read(buffer.data(), buffer.size());
-    out.write(buffer.data(), buffer.size());
-    out.close();
+    ByteBuffer buffer(static_cast<std::size_t>(header.expandedSize));
+    if (!buffer.allocated())
+        return {0, result::noMemory};
+    if (const std::int32_t r = file.read(buffer.data(), buffer.size()))
+        return {r};
+    if (const std::int32_t r = out.write(buffer.data(), buffer.size()))
+        return {r};
+    return {out.close()};
+}
+
+// Where the member's header lies and what it says; 0 or a file-layer failure.
+std::int32_t readMemberHeader(InputFile& file, std::int64_t offset, format::MemberHeader& header)
+{
+    std::array<std::uint8_t, format::kMemberHeaderSize> bytes{};
+    if (const std::int32_t r = file.seek(offset))
+        return r;
+    if (const std::int32_t r = file.read(bytes.data(), bytes.size()))
+        return r;
+    header = format::decodeMemberHeader(bytes);
     return 0;
 }
 
-// The member's steps once its record is known; file-layer failures escape as FileError.
-std::int32_t writeMember(DataFileState& state, const std::string& prefix, std::int32_t index, MemberTarget& target)
+// The member's steps once its record is known.
+StepEnd writeMember(DataFileState& state, const std::string& prefix, std::int32_t index, MemberTarget& target)
 {
     const format::DataFileIndexRecord& record = state.index[std::size_t(index)];
     const std::string name = format::memberName(record);
     InputFile& file = *state.file;
-    const std::int64_t fileSize = file.size();
+    std::int64_t fileSize = 0;
+    if (const std::int32_t r = file.size(fileSize))
+        return {r};
     Refusal refusal = checkMemberHeaderPlace(index, name, record.offset, fileSize);
     format::MemberHeader header;
     if (!refusal) {
-        std::array<std::uint8_t, format::kMemberHeaderSize> bytes{};
-        file.seek(record.offset);
-        file.read(bytes.data(), bytes.size());
-        header = format::decodeMemberHeader(bytes);
+        if (const std::int32_t r = readMemberHeader(file, record.offset, header))
+            return {r};
         if (header.expandedSize == 0)
-            return 0; // nothing is written for it, whatever else it holds
+            return {}; // nothing is written for it, whatever else it holds
         refusal = checkMemberName(index, name);
         if (!refusal)
             refusal = checkMemberData(index, name, header, record.offset, fileSize);
     }
     if (refusal) {
         showRefusal(refusal.code, state.path, refusal.item);
-        return refusal.code;
+        return {0, refusal.code};
     }
     target.path = prefix + name;
     const std::string dir = extractFilePath(target.path);
@@ -102,12 +114,11 @@ std::int32_t extractMember(const std::string& prefix, std::int32_t index)
     if (!state.open())
         return result::dataFileNotOpen;
     MemberTarget target;
-    std::int32_t r = 0;
-    try {
-        r = writeMember(state, prefix, index, target);
-    } catch (const FileError& error) {
-        showErrorMessage(dataFileReadProblemText(error.code));
-        r = error.code;
+    const StepEnd end = writeMember(state, prefix, index, target);
+    std::int32_t r = end.result;
+    if (end.fileError != 0) {
+        showErrorMessage(dataFileReadProblemText(end.fileError));
+        r = end.fileError;
     }
     if (r != 0 && target.written)
         deleteFileForced(target.path);

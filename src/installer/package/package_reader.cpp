@@ -43,13 +43,12 @@ std::int32_t extractOptional(std::size_t slot)
 {
     if (format::isEmpty(installerPackage().table.entries[slot]))
         return result::emptySlot;
-    try {
-        InputFile stream(installPaths().InstallerCopy);
-        return extractEntry(stream, slot, false);
-    } catch (const FileError& error) {
-        showInstallError(error.code, installPaths().WorkDir);
-        return error.code;
+    InputFile stream(installPaths().InstallerCopy);
+    if (const std::int32_t r = stream.error()) {
+        showInstallError(r, installPaths().WorkDir);
+        return r;
     }
+    return extractEntry(stream, slot, false);
 }
 
 } // namespace
@@ -77,15 +76,13 @@ std::int32_t copyInstallerToWork()
     const InstallPaths& paths = installPaths();
     std::int32_t r = deleteFileRetrying(paths.InstallerCopy, kInstallerCopyDeleteAttempts);
     if (r == 0) {
-        try {
-            // Checked before the package is read, so a damaged installer writes nothing outside.
-            if (copyCheckingIntegrity(paths.InstallerPath, paths.InstallerCopy) == format::Integrity::damaged) {
-                showErrorMessage(damagedInstallerText(paths.InstallerPath));
-                return result::installerDamaged;
-            }
-        } catch (const FileError& error) {
-            r = error.code;
+        // Checked before the package is read, so a damaged installer writes nothing outside.
+        const CopyVerdict copy = copyCheckingIntegrity(paths.InstallerPath, paths.InstallerCopy);
+        if (copy.error == 0 && copy.integrity == format::Integrity::damaged) {
+            showErrorMessage(damagedInstallerText(paths.InstallerPath));
+            return result::installerDamaged;
         }
+        r = copy.error;
     }
     // A full disk is said as such; any other failure gets the general advice to retry.
     if (r != 0)
@@ -103,27 +100,34 @@ std::int32_t readPackageTableAt(std::uint32_t offset)
     InstallerPackage& package = installerPackage();
     package = InstallerPackage{};
     const std::string& copy = installPaths().InstallerCopy;
-    try {
-        InputFile stream(copy);
-        const std::int64_t fileSize = stream.size();
-        std::array<std::uint8_t, format::kTableBlockSize> block{};
-        stream.seek(offset);
-        if (stream.readSome(block.data(), block.size()) < block.size()) {
-            showInstallError(result::headerShort, copy);
-            return result::headerShort;
-        }
-        const format::PackageTable table = format::decodeTable(block);
-        if (const Refusal refusal = checkPackage(table, fileSize)) {
-            showRefusal(refusal.code, copy, refusal.item);
-            return refusal.code;
-        }
-        package.table = table;
-        package.loaded = true;
-        return extractEntry(stream, format::index(format::Slot::compressionLibrary), false);
-    } catch (const FileError& error) {
-        showInstallError(error.code, copy);
-        return error.code;
+    InputFile stream(copy);
+    std::int64_t fileSize = 0;
+    std::int32_t r = stream.error();
+    if (r == 0)
+        r = stream.size(fileSize);
+    if (r == 0)
+        r = stream.seek(offset);
+    std::array<std::uint8_t, format::kTableBlockSize> block{};
+    std::size_t got = 0;
+    if (r == 0)
+        r = stream.readSome(block.data(), block.size(), got);
+    if (r != 0) {
+        stream.close(); // not held while the message is up
+        showInstallError(r, copy);
+        return r;
     }
+    if (got < block.size()) {
+        showInstallError(result::headerShort, copy);
+        return result::headerShort;
+    }
+    const format::PackageTable table = format::decodeTable(block);
+    if (const Refusal refusal = checkPackage(table, fileSize)) {
+        showRefusal(refusal.code, copy, refusal.item);
+        return refusal.code;
+    }
+    package.table = table;
+    package.loaded = true;
+    return extractEntry(stream, format::index(format::Slot::compressionLibrary), false);
 }
 
 std::int32_t extractFlashInstaller()

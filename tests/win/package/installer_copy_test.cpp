@@ -2,11 +2,11 @@
 // way: the copy is always byte for byte, and the verdict matches the file whatever its size against
 // the copy's 64 KiB buffer, wherever a byte was changed, and however short the file.
 #include "checksum_trailer.h"
-#include "package/file_io.h"
 #include "package/installer_copy.h"
 #include "winsys_test_support.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <random>
 #include <string>
@@ -58,9 +58,10 @@ protected:
     Integrity copy(const Bytes& bytes)
     {
         winsys_test::writeFile(from, std::string(bytes.begin(), bytes.end()));
-        const Integrity verdict = package::copyCheckingIntegrity(from, to);
+        const package::CopyVerdict verdict = package::copyCheckingIntegrity(from, to);
+        EXPECT_EQ(verdict.error, 0);
         EXPECT_EQ(winsys_test::readFile(to), std::string(bytes.begin(), bytes.end())) << "the copy differs";
-        return verdict;
+        return verdict.integrity;
     }
 };
 
@@ -130,12 +131,7 @@ TEST_F(InstallerCopy, ShortCutAndGrownFiles)
 
 TEST_F(InstallerCopy, MissingSourceIsTheSystemError)
 {
-    try {
-        package::copyCheckingIntegrity(dir / "no such installer.exe", to);
-        FAIL() << "no error";
-    } catch (const package::FileError& error) {
-        EXPECT_EQ(error.code, ERROR_FILE_NOT_FOUND);
-    }
+    EXPECT_EQ(package::copyCheckingIntegrity(dir / "no such installer.exe", to).error, ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(winsys_test::exists(to)) << "a copy was started from nothing";
 }
 
