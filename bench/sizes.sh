@@ -23,7 +23,7 @@ sections() {
   done
 }
 
-echo "Shipped files (limits: stub 163840, library 32768 bytes)"
+echo "Shipped files (limits: stub 131072, library 32768 bytes)"
 sections "$stub"
 sections "$library"
 
