@@ -24,14 +24,8 @@ namespace {
 constexpr int kTargetDeleteAttempts = 1000;
 constexpr std::size_t kCopyBlock = 64 * 1024;
 
-// How a step of an entry ended: a file-layer failure, always reported with the target named so
-// far, or the entry's own result.
-struct StepEnd {
-    std::int32_t fileError = 0;
-    std::int32_t result = 0;
-};
-
-// What one entry's writing came to, and whether extractEntry reports a failure itself.
+// What one entry's writing came to (a file-layer failure is reported with the target named so
+// far), and whether extractEntry reports a failure itself.
 struct EntryOutcome {
     StepEnd end;
     std::string target;

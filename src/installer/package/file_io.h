@@ -49,6 +49,13 @@ private:
     std::int32_t error_ = 0;
 };
 
+// How a step over files ended: a file-layer failure, which the caller reports as such, or the
+// step's own result.
+struct StepEnd {
+    std::int32_t fileError = 0;
+    std::int32_t result = 0;
+};
+
 // The size of the file at path, or -1 when there is none.
 std::int64_t fileSizeOf(const std::string& path);
 

@@ -11,7 +11,6 @@
 
 #include <windows.h>
 
-
 namespace package {
 
 namespace {
@@ -20,13 +19,6 @@ namespace {
 struct MemberTarget {
     std::string path;
     bool written = false;
-};
-
-// How a member's writing ended: a file-layer failure, reported as a problem reading the data
-// file, or the member's own result.
-struct StepEnd {
-    std::int32_t fileError = 0;
-    std::int32_t result = 0;
 };
 
 StepEnd writeCompressed(InputFile& file, const format::MemberHeader& header, MemberTarget& target)
@@ -72,7 +64,8 @@ std::int32_t readMemberHeader(InputFile& file, std::int64_t offset, format::Memb
     return 0;
 }
 
-// The member's steps once its record is known.
+// The member's steps once its record is known; a file-layer failure is reported as a problem
+// reading the data file.
 StepEnd writeMember(DataFileState& state, const std::string& prefix, std::int32_t index, MemberTarget& target)
 {
     const format::DataFileIndexRecord& record = state.index[std::size_t(index)];
