@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     if (const auto code =
-            winsys_test::runUnderWindowsVersion(argc, argv, "Names/RegisterUninstall.*:UninstallEntry.*")) {
+            winsys_test::runUnderWindowsVersion(argc, argv, "Names/RegisterUninstall.*:UninstallEntry.*:DisplayPropertiesTitles.*")) {
         return *code;
     }
     ::testing::InitGoogleTest(&argc, argv);
