@@ -269,4 +269,43 @@ TEST_F(Wow64Install, FailedInstallTakesEverythingBack)
     expectNothingFor64BitPrograms(engine);
 }
 
+// Vista and later read the manifest before the installer starts: it asks for administrator rights
+// (the system directory is the administrators') and names every Windows from Vista to 11. Windows
+// must accept it as a whole, or it would refuse to start the program.
+TEST(InstallerManifest, AsksForAdministratorRightsAndNamesVistaTo11)
+{
+    const std::string installer = fullPath(AQUARIUM_EXE);
+    HMODULE image = LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)); // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    const std::string manifest(bytes, SizeofResource(image, found));
+    FreeLibrary(image);
+
+    EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
+    EXPECT_EQ(manifest.find("asInvoker"), std::string::npos);
+    const char* const systems[] = {
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}", // Vista
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", // 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", // 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // 10 and 11
+    };
+    for (const char* id : systems) {
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>"), std::string::npos) << id;
+    }
+
+    ACTCTXA context{};
+    context.cbSize = sizeof context;
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = installer.c_str();
+    context.lpResourceName = MAKEINTRESOURCEA(1);
+    HANDLE activation = CreateActCtxA(&context);
+    EXPECT_NE(activation, INVALID_HANDLE_VALUE) << "the system refuses the manifest: error " << GetLastError();
+    if (activation != INVALID_HANDLE_VALUE) {
+        ReleaseActCtx(activation);
+    }
+}
+
 } // namespace
