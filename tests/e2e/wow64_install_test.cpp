@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 using namespace driver;
@@ -162,13 +163,21 @@ protected:
     void TearDown() override
     {
         if (fileExists(dataDir + "readme.txt")) {
-            // Notepad, started by the install, is on its way (under emulation it takes a while).
-            waitForAnyWindow(kReadmeWindow, 30s);
+            closeReadme();
         }
-        closeWindowsTitled(kReadmeWindow);
         removeSaver();
         WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", savedProfile.c_str(), "system.ini");
         winsys_test::removeTree(kScratch);
+    }
+
+    // A successful install opened its readme: Notepad is on its way (under emulation it takes a
+    // while). It is closed before anything else runs; one that showed up later would outlive the
+    // test.
+    void closeReadme()
+    {
+        EXPECT_NE(waitForAnyWindow(kReadmeWindow, 60s), nullptr) << "the readme was not opened";
+        closeWindowsTitled(kReadmeWindow);
+        EXPECT_TRUE(waitUntil([] { return FindWindowA(nullptr, kReadmeWindow) == nullptr; }, 30s));
     }
 
     void removeSaver()
@@ -267,6 +276,62 @@ TEST_F(Wow64Install, FailedInstallTakesEverythingBack)
     EXPECT_FALSE(uninstallKeyIn(KEY_WOW64_64KEY));
     EXPECT_EQ(profileValue(), savedProfile);
     expectNothingFor64BitPrograms(engine);
+}
+
+// The player control's detection and the removal of the old player's files find a 32-bit player
+// where 64-bit Windows keeps it: in SysWOW64, registered in the 32-bit view. An up-to-date player
+// found there is left alone; an older one is updated by the carried setup, its old swflash.ocx
+// removed first.
+TEST_F(Wow64Install, FindsThe32BitPlayerInSysWow64)
+{
+    const char* const serverKey = "CLSID\\{D27CDB6E-AE6D-11cf-96B8-444553540000}\\InprocServer32";
+    const std::string playerDir = wow64 + "Macromed\\Flash\\";
+    const std::string prefixPlayer = winsys_test::readFile(playerDir + "Flash.ocx");
+    char savedServer[MAX_PATH] = {};
+    LONG size = sizeof savedServer;
+    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, serverKey, savedServer, &size), ERROR_SUCCESS);
+    winsys_test::ScratchDir logDir;
+    const std::string setupLog = logDir / "setup.log";
+    const winsys_test::ScopedEnv logEnv("FLASH_SETUP_LOG", setupLog.c_str());
+    const winsys_test::PrefixVersion switched("win10");
+    ASSERT_TRUE(switched.set());
+
+    const struct {
+        const char* label;
+        const char* control;
+        bool update;
+    } cases[] = {{"8.0.22: up to date", FLASH_8_0_22, false}, {"8.0.15: release update", FLASH_8_0_15, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeleteFileA(setupLog.c_str());
+        ASSERT_TRUE(CopyFileA(fullPath(c.control).c_str(), (playerDir + "Flash.ocx").c_str(), FALSE));
+        winsys_test::writeFile(playerDir + "swflash.ocx", "an older control");
+        const std::string server = playerDir + "Flash.ocx";
+        RegSetValueA(HKEY_CLASSES_ROOT, serverKey, REG_SZ, server.c_str(), static_cast<DWORD>(server.size()));
+
+        Process process(fullPath(AQUARIUM_FLASH_EXE), "/q");
+        EXPECT_EQ(process.waitForExit(120s), std::optional<DWORD>(0));
+        EXPECT_TRUE(fileExists(engine)) << "the saver was not installed";
+        EXPECT_EQ(fileExists(playerDir + "swflash.ocx"), !c.update);
+        if (c.update) {
+            EXPECT_TRUE(waitUntil([&] { return winsys_test::readFile(setupLog).find("installed") != std::string::npos; },
+                                  60s))
+                << "the carried setup did not install the player";
+            // Without a restart the player's own prompt is left to the user.
+            HWND prompt = waitForAnyWindow("Macromedia Flash Player 7", 30s);
+            ASSERT_NE(prompt, nullptr);
+            pressButton(prompt, IDYES);
+            EXPECT_TRUE(waitUntil([&] { return FindWindowA(nullptr, "Macromedia Flash Player 7") == nullptr; }, 30s));
+        } else {
+            Sleep(1000);
+            EXPECT_FALSE(winsys_test::exists(setupLog)) << "the setup ran for an up-to-date player";
+        }
+        closeReadme();
+        removeSaver();
+    }
+    DeleteFileA((playerDir + "swflash.ocx").c_str());
+    winsys_test::writeFile(playerDir + "Flash.ocx", prefixPlayer);
+    RegSetValueA(HKEY_CLASSES_ROOT, serverKey, REG_SZ, savedServer, static_cast<DWORD>(std::strlen(savedServer)));
 }
 
 // Vista and later read the manifest before the installer starts: it asks for administrator rights
