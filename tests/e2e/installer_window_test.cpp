@@ -2,6 +2,7 @@
 // by caption and driven from outside as a user would, checked by its controls, its dialogs, the
 // files, registry and system.ini it leaves, and its exit.
 #include "control_panel.h"
+#include "earlier_saver.h"
 #include "installer_window_fixture.h"
 #include "winsys_test_support.h"
 
@@ -238,6 +239,35 @@ TEST_F(InstallerWindow, CancelDuringTheInstallRemovesWhatItWrote)
     EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
     expectNothingInstalled();
     expectWorkDirectoryRemoved();
+}
+
+// Cancel during an upgrade: what was written goes, and the saver installed before is back as it
+// was, byte for byte, with its uninstall entry and system.ini's line.
+TEST_F(InstallerWindow, CancelDuringAnUpgradePutsBackTheEarlierSaver)
+{
+    ASSERT_NO_FATAL_FAILURE(earlier::install(installer, "Coral Aquarium"));
+    const earlier::SaverImage earlierSaver = earlier::SaverImage::capture("Coral Aquarium");
+    Process process(installer);
+    HWND window = waitForInstallerWindow(process);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+    HWND overwrite = waitForWindow(process.id(), kConfirmCaption, 30s);
+    ASSERT_NE(overwrite, nullptr);
+    ASSERT_TRUE(pressButton(overwrite, IDOK));
+    bool cancelled = false;
+    const InstallWatch watch = watchInstall(process, window, {kConfirmCaption}, [&](const std::string& text) {
+        if (!cancelled && text == "Expanding files...") {
+            cancelled = clickOnce(window, ids::kCancelButtonId);
+        }
+    });
+    EXPECT_TRUE(cancelled) << ::testing::PrintToString(watch.statuses);
+    EXPECT_EQ(watch.question, nullptr) << "a cancelled install asks nothing";
+    EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
+    EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture("Coral Aquarium")),
+              std::vector<std::string>{});
+    EXPECT_EQ(earlier::setAsideLeftovers("Coral Aquarium"), std::vector<std::string>{});
+    expectWorkDirectoryRemoved();
+    earlier::remove("Coral Aquarium");
 }
 
 // An installed copy is only replaced once the user agrees: Cancel keeps it and the window ready for

@@ -1,5 +1,6 @@
 // An earlier copy of the saver: detection in the system and Windows directories, the overwrite
-// question, removal, the data directory, and the licence and readme copies. Two scratch
+// question, setting it aside and putting it back or deleting it, the data directory, and the
+// licence and readme copies. Two scratch
 // directories stand in for the system and Windows directories.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "base/result_codes.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/existing_saver.h"
+#include "winsys/saver_activation.h"
+#include "winsys/saver_set_aside.h"
 #include "winsys_test_support.h"
 
 namespace {
@@ -81,6 +84,10 @@ TEST_F(ExistingSaver, AnOldDataDirectoryInTheWindowsDirectoryIsRemovedAfterOk)
     EXPECT_FALSE(exists(windows / (kName + " dir")));
     EXPECT_FALSE(saverInstalledIn(windows.path(), kName));
     EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
+    // Set aside until the install is known to have worked.
+    EXPECT_EQ(winsys_test::readFile(windows / (kName + " dir.zqa\\media\\clip.swf")), "old movie");
+    discardSetAsideSaver();
+    EXPECT_FALSE(exists(windows / (kName + " dir.zqa")));
 }
 
 TEST_F(ExistingSaver, CancelGivesUserDeclinedAndChangesNothing)
@@ -98,7 +105,7 @@ TEST_F(ExistingSaver, CancelGivesUserDeclinedAndChangesNothing)
     EXPECT_FALSE(exists(system / (kName + " dir")));
 }
 
-TEST_F(ExistingSaver, QuietReplacementRemovesBothCopiesWithoutAQuestion)
+TEST_F(ExistingSaver, QuietReplacementSetsBothCopiesAsideWithoutAQuestion)
 {
     makeEngine(system);
     makeDataDir(system);
@@ -113,18 +120,122 @@ TEST_F(ExistingSaver, QuietReplacementRemovesBothCopiesWithoutAQuestion)
     // The data directory is there again, empty, for the new copy.
     EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
     EXPECT_FALSE(exists(system / (kName + " dir\\saver.dat")));
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + ".zqa")), "old engine");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir.zqa\\saver.dat")), "old data");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir.zqa\\media\\clip.swf")), "old movie");
+    }
+    // Once the new copy is in, the earlier one goes, as a plain removal would have done.
+    discardSetAsideSaver();
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_FALSE(exists(*dir / (kName + ".zqa")));
+        EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
+    }
+    EXPECT_FALSE(saverInstalledIn(windows.path(), kName));
 }
 
-TEST_F(ExistingSaver, AnEngineInUseSurvivesWithoutFailingThePreparation)
+TEST_F(ExistingSaver, AnEngineInUseGivesSaverInUseAndChangesNothing)
 {
     makeEngine(system);
+    makeDataDir(system);
+    makeEngine(windows);
     const winsys_test::LockedFile preview(system / (kName + ".scr"));
     ASSERT_TRUE(preview.locked());
-    EXPECT_EQ(prepare(false), result::ok);
+    EXPECT_EQ(prepare(false), result::saverInUse);
     EXPECT_TRUE(exists(system / (kName + ".scr")));
-    EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
-    // Writing the engine entry later meets it with its retries and reports it as in use.
-    EXPECT_EQ(deleteFileRetrying(system / (kName + ".scr"), 1000), kResultSaverInUse);
+    EXPECT_EQ(winsys_test::readFile(windows / (kName + ".scr")), "old engine");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\media\\clip.swf")), "old movie");
+    EXPECT_FALSE(exists(system / (kName + ".zqa")));
+    EXPECT_FALSE(exists(windows / (kName + ".zqa")));
+    EXPECT_FALSE(exists(system / (kName + " dir.zqa")));
+}
+
+// A failed install's clean-up removes what it wrote; then both copies come back where they were,
+// with the uninstall entry and system.ini's line naming the earlier engine.
+TEST_F(ExistingSaver, RestorePutsBackBothCopiesTheirUninstallEntryAndTheScreenSaverLine)
+{
+    const activation_test::SystemSettingsGuard settings;
+    const activation_test::KeyGuard key(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName);
+    makeEngine(system);
+    makeDataDir(system);
+    makeEngine(windows);
+    makeDataDir(windows);
+    activation_test::setStringValue(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName, "DisplayVersion", "1.0");
+    const std::string earlierLine = shortPathOf(system / (kName + ".scr"));
+    putActiveSaverSetting(earlierLine);
+    installPaths().SaverName = kName;
+    installPaths().SaverDataDir = system / (kName + " dir\\");
+
+    ASSERT_EQ(prepare(false), result::ok);
+    // What a failed install may leave before its clean-up.
+    writeFile(system / (kName + ".scr"), "new engine");
+    writeFile(system / (kName + " dir\\saver.dat"), "new data");
+    ASSERT_EQ(writeActivationSetting(system / (kName + ".scr")), result::ok);
+    cleanUpFailedInstall(kName + ".scr");
+    EXPECT_FALSE(activation_test::keyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName));
+
+    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + ".scr")), "old engine");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\saver.dat")), "old data");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\media\\clip.swf")), "old movie");
+        EXPECT_FALSE(exists(*dir / (kName + ".zqa")));
+        EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
+    }
+    EXPECT_EQ(activation_test::stringValue(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName, "DisplayVersion"),
+              std::optional<std::string>("1.0"));
+    EXPECT_EQ(activeSaverSetting(), shortPathOf(system / (kName + ".scr")));
+}
+
+// Without an earlier copy, a clean-up after activation must not leave system.ini naming the engine
+// it removed: the line goes back to what it was.
+TEST_F(ExistingSaver, RestoreWithoutAnEarlierCopyPutsBackTheScreenSaverLine)
+{
+    const activation_test::SystemSettingsGuard settings;
+    putActiveSaverSetting("C:\\OTHER.SCR");
+    ASSERT_EQ(prepare(false), result::ok);
+    writeFile(system / (kName + ".scr"), "new engine");
+    ASSERT_EQ(writeActivationSetting(system / (kName + ".scr")), result::ok);
+    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+    EXPECT_EQ(activeSaverSetting(), "C:\\OTHER.SCR");
+}
+
+// A file another program holds open stays in place (its deletion would fail too); the rest of
+// the data directory is set aside, and comes back around it.
+TEST_F(ExistingSaver, AFileInUseInTheDataDirectoryStaysInPlace)
+{
+    makeEngine(system);
+    makeDataDir(system);
+    const std::string busy = system / (kName + " dir\\media\\clip.swf");
+    const winsys_test::LockedFile lock(busy);
+    ASSERT_TRUE(lock.locked());
+    EXPECT_EQ(prepare(false), result::ok);
+    EXPECT_TRUE(exists(busy));
+    EXPECT_FALSE(exists(system / (kName + " dir\\saver.dat")));
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir.zqa\\saver.dat")), "old data");
+    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\saver.dat")), "old data");
+    EXPECT_TRUE(exists(busy));
+    EXPECT_FALSE(exists(system / (kName + " dir.zqa")));
+}
+
+// What cannot go back (its place is taken by a file in use) is reported and kept under its
+// set-aside name, never deleted.
+TEST_F(ExistingSaver, WhatCannotBePutBackStaysUnderItsSetAsideName)
+{
+    makeEngine(system);
+    makeDataDir(system);
+    ASSERT_EQ(prepare(false), result::ok);
+    writeFile(system / (kName + ".scr"), "new engine");
+    writeFile(system / (kName + " dir\\saver.dat"), "new data");
+    const winsys_test::LockedFile engineInUse(system / (kName + ".scr"));
+    const winsys_test::LockedFile dataInUse(system / (kName + " dir\\saver.dat"));
+    ASSERT_TRUE(engineInUse.locked() && dataInUse.locked());
+    EXPECT_EQ(restoreSetAsideSaver(),
+              (std::vector<std::string>{system / (kName + ".zqa"), system / (kName + " dir.zqa\\")}));
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".zqa")), "old engine");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir.zqa\\saver.dat")), "old data");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\media\\clip.swf")), "old movie");
 }
 
 TEST_F(ExistingSaver, ADataDirectoryThatCannotBeCreatedGivesTheSystemError)
