@@ -270,6 +270,53 @@ TEST_F(InstallerWindow, CancelDuringAnUpgradePutsBackTheEarlierSaver)
     earlier::remove("Coral Aquarium");
 }
 
+// An installer killed in the middle of an upgrade leaves the earlier saver set aside and its
+// record beside it; the next run of the installer puts the earlier saver back as it was, before
+// its window is even shown.
+TEST_F(InstallerWindow, KilledUpgradeIsPutRightByTheNextRun)
+{
+    const std::string title = "Coral Aquarium";
+    ASSERT_NO_FATAL_FAILURE(earlier::install(installer, title));
+    const earlier::SaverImage earlierSaver = earlier::SaverImage::capture(title);
+    const std::string record = system + title + ".zqr";
+    {
+        Process killed(installer);
+        HWND window = waitForInstallerWindow(killed);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+        HWND overwrite = waitForWindow(killed.id(), kConfirmCaption, 30s);
+        ASSERT_NE(overwrite, nullptr);
+        ASSERT_TRUE(pressButton(overwrite, IDOK));
+        bool stopped = false;
+        watchInstall(killed, window, {}, [&](const std::string& text) {
+            if (!stopped && text == "Expanding files...") {
+                killed.kill();
+                stopped = true;
+            }
+        });
+        ASSERT_TRUE(stopped) << "the install was not caught part way";
+    }
+    EXPECT_EQ(earlier::setAsideLeftovers(title).size(), 2u) << "the upgrade had not set the earlier saver aside";
+    EXPECT_TRUE(fileExists(record));
+    EXPECT_NE(earlier::differences(earlierSaver, earlier::SaverImage::capture(title)), std::vector<std::string>{});
+
+    Process next(installer);
+    HWND window = waitForInstallerWindow(next);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(title)), std::vector<std::string>{});
+    EXPECT_EQ(earlier::setAsideLeftovers(title), std::vector<std::string>{});
+    EXPECT_FALSE(fileExists(record));
+    ASSERT_TRUE(clickOnce(window, ids::kCancelButtonId));
+    EXPECT_EQ(next.waitForExit(30s), std::optional<DWORD>(0));
+    // The killed installer's work directory is all it leaves, as it never got to remove it.
+    for (const std::string& dir : e2e::workDirs(temp)) {
+        if (!workDirsBefore.contains(dir)) {
+            winsys_test::removeTree(temp + "\\" + dir);
+        }
+    }
+    earlier::remove(title);
+}
+
 // An installed copy is only replaced once the user agrees: Cancel keeps it and the window ready for
 // another try, which asks again; OK replaces it.
 TEST_F(InstallerWindow, OverwriteQuestionKeepsOrReplacesTheInstalledCopy)

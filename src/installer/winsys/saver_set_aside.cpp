@@ -1,6 +1,7 @@
 // Setting the earlier copy of a saver aside, and putting it back or deleting it.
 #include "winsys/saver_set_aside.h"
 
+#include "name_safety.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
@@ -9,8 +10,10 @@
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/QLX_RegistryUtils.h"
 #include "winsys/QLX_StringUtils.h"
+#include "winsys/install_paths.h"
 #include "winsys/restart_deletion.h"
 #include "winsys/saver_activation.h"
+#include "winsys/set_aside_record.h"
 
 #include <windows.h>
 
@@ -19,27 +22,16 @@ namespace {
 constexpr const char* kSetAsideSuffix = ".zqa";
 constexpr const char* kDataDirSuffix = " dir\\";
 
-// The roots an uninstall entry may be under, in the order registration tries them.
-HKEY uninstallRoot(std::size_t index)
-{
-    return index == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-}
-
-// What one install set aside and remembered; owned by this unit for the install's length.
-struct SetAsideCopy {
-    std::string name;
-    std::vector<std::string> engines;  // where each set-aside engine belongs
-    std::vector<std::string> dataDirs; // where each set-aside data directory belongs
-    std::string screenSaverLine;
-    std::string activeEngine; // the engine the line named, when it named this saver
-    UninstallEntry uninstall[2]; // under each uninstallRoot
+// What this install set aside and remembered: set for the install's length, owned by this unit.
+struct ThisInstall {
+    SetAsideCopy copy;
     bool remembered = false;
 };
 
-SetAsideCopy& setAside()
+ThisInstall& thisInstall()
 {
-    static SetAsideCopy copy;
-    return copy;
+    static ThisInstall install;
+    return install;
 }
 
 // A rename, never a copy: MoveFileA on Windows 95, 98 and ME, which lack MoveFileExA; the same
@@ -97,30 +89,61 @@ bool moveTree(const std::string& from, const std::string& to, bool (*moveFile)(c
     return true;
 }
 
-// Puts the set-aside files back; gives the set-aside paths of what stays aside.
-std::vector<std::string> putBackFiles(SetAsideCopy& copy)
+// Puts back whatever of the copy is set aside; gives the set-aside paths of what stays aside.
+std::vector<std::string> putBackFiles(const SetAsideCopy& copy)
 {
     std::vector<std::string> keptAside;
     for (const std::string& engine : copy.engines) {
-        if (!renameItem(setAsideName(engine), engine)) keptAside.push_back(setAsideName(engine));
+        const std::string aside = setAsideName(engine);
+        if (fileExists(aside) && !renameItem(aside, engine)) keptAside.push_back(aside);
     }
     for (const std::string& dataDir : copy.dataDirs) {
         const std::string aside = setAsideName(dataDir);
-        if (!moveTree(aside, dataDir, renameItem) || directoryExists(aside)) keptAside.push_back(aside);
+        if (directoryExists(aside) && (!moveTree(aside, dataDir, renameItem) || directoryExists(aside))) {
+            keptAside.push_back(aside);
+        }
     }
-    copy.engines.clear();
-    copy.dataDirs.clear();
     return keptAside;
 }
 
-void remember(SetAsideCopy& copy, const std::vector<std::string>& dirs, const std::string& name)
+void deleteSetAsideFiles(const SetAsideCopy& copy)
 {
-    copy = SetAsideCopy{};
+    for (const std::string& engine : copy.engines) {
+        const std::string aside = setAsideName(engine);
+        if (deleteFileForced(aside) != 0) deleteAtRestart(aside);
+    }
+    for (const std::string& dataDir : copy.dataDirs) {
+        deleteDirTreeNowOrAtRestart(setAsideName(dataDir));
+    }
+}
+
+// Puts back the uninstall entry and system.ini's screen saver line as they were.
+void restoreSettings(const SetAsideCopy& copy)
+{
+    for (std::size_t root = 0; root < 2; ++root) {
+        if (copy.uninstall[root].present) {
+            restoreUninstallEntry(copy.name, uninstallRoot(root), copy.uninstall[root]);
+        } else {
+            unregisterUninstallUnder(copy.name, uninstallRoot(root));
+        }
+    }
+    // The restored engine may have a new short name.
+    std::string line = copy.screenSaverLine;
+    if (!copy.activeEngine.empty()) {
+        if (const std::string shortEngine = shortPathOf(copy.activeEngine); !shortEngine.empty()) line = shortEngine;
+    }
+    if (activeSaverSetting() != line) putActiveSaverSetting(line);
+}
+
+SetAsideCopy remember(const std::vector<std::string>& dirs, const std::string& name)
+{
+    SetAsideCopy copy;
     copy.name = name;
-    copy.remembered = true;
     copy.screenSaverLine = activeSaverSetting();
     for (const std::string& dir : dirs) {
         const std::string engine = dir + name + ".scr";
+        if (fileExists(engine)) copy.engines.push_back(engine);
+        if (directoryExists(dir + name + kDataDirSuffix)) copy.dataDirs.push_back(dir + name + kDataDirSuffix);
         if (copy.activeEngine.empty() && !copy.screenSaverLine.empty() && sameFile(copy.screenSaverLine, engine)) {
             copy.activeEngine = engine;
         }
@@ -128,6 +151,30 @@ void remember(SetAsideCopy& copy, const std::vector<std::string>& dirs, const st
     for (std::size_t root = 0; root < 2; ++root) {
         copy.uninstall[root] = readUninstallEntry(name, uninstallRoot(root));
     }
+    return copy;
+}
+
+// Sets aside every item of the copy; 0, or the failure with everything put back.
+int32_t moveAside(const SetAsideCopy& copy, int engineAttempts)
+{
+    for (const std::string& engine : copy.engines) {
+        bool moved = false;
+        for (int attempt = 0; attempt < engineAttempts && !moved; ++attempt) {
+            moved = moveUnusedFile(engine, setAsideName(engine));
+        }
+        if (!moved) {
+            putBackFiles(copy);
+            return result::saverInUse;
+        }
+    }
+    for (const std::string& dataDir : copy.dataDirs) {
+        if (!moveTree(dataDir, setAsideName(dataDir), moveUnusedFile)) {
+            const DWORD error = GetLastError();
+            putBackFiles(copy);
+            return error != 0 ? static_cast<int32_t>(error) : static_cast<int32_t>(ERROR_GEN_FAILURE);
+        }
+    }
+    return result::ok;
 }
 
 } // namespace
@@ -140,49 +187,31 @@ std::string setAsideName(const std::string& path)
 
 int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& name, int engineAttempts)
 {
-    SetAsideCopy& copy = setAside();
-    remember(copy, dirs, name);
-    for (const std::string& dir : dirs) {
-        const std::string engine = dir + name + ".scr";
-        if (!fileExists(engine)) continue;
-        bool moved = false;
-        for (int attempt = 0; attempt < engineAttempts && !moved; ++attempt) {
-            moved = moveUnusedFile(engine, setAsideName(engine));
-        }
-        if (!moved) {
-            putBackFiles(copy);
-            return result::saverInUse;
-        }
-        copy.engines.push_back(engine);
+    ThisInstall& install = thisInstall();
+    install = {remember(dirs, name), true};
+    const SetAsideCopy& copy = install.copy;
+    if (copy.engines.empty() && copy.dataDirs.empty()) return result::ok;
+    // Written before anything moves: a killed installer's next run must find all of it.
+    if (const int32_t code = writeSetAsideRecord(setAsideRecordPath(installPaths().SystemDir, name), copy)) {
+        install = {};
+        return code;
     }
-    for (const std::string& dir : dirs) {
-        const std::string dataDir = dir + name + kDataDirSuffix;
-        if (!directoryExists(dataDir)) continue;
-        if (!moveTree(dataDir, setAsideName(dataDir), moveUnusedFile)) {
-            const DWORD error = GetLastError();
-            putBackFiles(copy);
-            return error != 0 ? static_cast<int32_t>(error) : static_cast<int32_t>(ERROR_GEN_FAILURE);
-        }
-        copy.dataDirs.push_back(dataDir);
+    const int32_t code = moveAside(copy, engineAttempts);
+    if (code != result::ok) {
+        removeSetAsideRecord();
+        install = {};
     }
-    return result::ok;
+    return code;
 }
 
 std::vector<std::string> restoreSetAsideSaver()
 {
-    SetAsideCopy& copy = setAside();
-    if (!copy.remembered) return {};
-    std::vector<std::string> keptAside = putBackFiles(copy);
-    for (std::size_t root = 0; root < 2; ++root) {
-        restoreUninstallEntry(copy.name, uninstallRoot(root), copy.uninstall[root]);
-    }
-    // The restored engine may have a new short name.
-    std::string line = copy.screenSaverLine;
-    if (!copy.activeEngine.empty()) {
-        if (const std::string shortEngine = shortPathOf(copy.activeEngine); !shortEngine.empty()) line = shortEngine;
-    }
-    if (activeSaverSetting() != line) putActiveSaverSetting(line);
-    copy = SetAsideCopy{};
+    ThisInstall& install = thisInstall();
+    if (!install.remembered) return {};
+    const std::vector<std::string> keptAside = putBackFiles(install.copy);
+    restoreSettings(install.copy);
+    removeSetAsideRecord();
+    install = {};
     return keptAside;
 }
 
@@ -195,13 +224,43 @@ void reportNotRestored(const std::vector<std::string>& keptAside)
 
 void discardSetAsideSaver()
 {
-    SetAsideCopy& copy = setAside();
-    for (const std::string& engine : copy.engines) {
-        const std::string aside = setAsideName(engine);
-        if (deleteFileForced(aside) != 0) deleteAtRestart(aside);
+    ThisInstall& install = thisInstall();
+    markSetAsideRecordComplete();
+    deleteSetAsideFiles(install.copy);
+    removeSetAsideRecord();
+    install = {};
+}
+
+void recoverSetAsideSaver(const std::string& systemDir, const std::string& name)
+{
+    // The name is joined to the system directory and handed to deletions.
+    if (format::checkSaverName(name) != format::NameProblem::none) return;
+    const std::string record = setAsideRecordPath(systemDir, name);
+    SetAsideCopy copy;
+    bool complete = false;
+    if (!fileExists(record) || !takeOverSetAsideRecord(record, copy, complete) || copy.name != name) {
+        removeSetAsideRecord();
+        return;
     }
-    for (const std::string& dataDir : copy.dataDirs) {
-        deleteDirTreeNowOrAtRestart(setAsideName(dataDir));
+    if (complete) {
+        deleteSetAsideFiles(copy);
+        removeSetAsideRecord();
+        return;
     }
-    copy = SetAsideCopy{};
+    // What the killed install wrote in the system directory goes; what it found there and had not
+    // set aside yet is the earlier saver's and stays.
+    auto ownedByEarlier = [&](const std::vector<std::string>& items, const std::string& item) {
+        for (const std::string& earlier : items) {
+            if (earlier == item) return !fileExists(setAsideName(item)) && !directoryExists(setAsideName(item));
+        }
+        return false;
+    };
+    const std::string engine = systemDir + name + ".scr";
+    const std::string dataDir = systemDir + name + kDataDirSuffix;
+    if (!ownedByEarlier(copy.engines, engine)) deleteFileForced(engine);
+    if (!ownedByEarlier(copy.dataDirs, dataDir)) deleteDirTree(dataDir);
+    const std::vector<std::string> keptAside = putBackFiles(copy);
+    restoreSettings(copy);
+    removeSetAsideRecord();
+    if (!keptAside.empty()) reportNotRestored(keptAside);
 }

@@ -13,7 +13,8 @@
 std::string setAsideName(const std::string& path);
 
 // Remembers system.ini's screen saver line and the uninstall entry of name, then renames the
-// engine file and the data directory of name in each of dirs. Engines go first, each tried up to
+// engine file and the data directory of name in each of dirs, after writing down what it sets
+// aside in a record beside them. Engines go first, each tried up to
 // engineAttempts times while another program holds it open; a file in a data directory that is
 // in use stays in place. Nothing is copied. 0; or, with everything put back as it was,
 // result::saverInUse when an engine could not be moved, or the system's error code.
@@ -30,3 +31,9 @@ void reportNotRestored(const std::vector<std::string>& keptAside);
 // Deletes the set-aside copy once the new saver is installed; what is in use is marked for
 // deletion at restart.
 void discardSetAsideSaver();
+
+// Finishes what a killed installer of the saver name left in systemDir, found by its record (see
+// set_aside_record.h): when its new saver was complete, deletes the set-aside copy; otherwise
+// removes what it wrote and puts the copy back, with its uninstall entry and screen saver line.
+// A record that a running installer holds is left alone.
+void recoverSetAsideSaver(const std::string& systemDir, const std::string& name);
