@@ -12,6 +12,7 @@
 #include "winsys/existing_saver.h"
 #include "winsys/saver_activation.h"
 #include "winsys/saver_set_aside.h"
+#include "winsys/set_aside_record.h"
 #include "winsys_test_support.h"
 
 namespace {
@@ -121,14 +122,14 @@ TEST_F(ExistingSaver, QuietReplacementSetsBothCopiesAsideWithoutAQuestion)
     EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
     EXPECT_FALSE(exists(system / (kName + " dir\\saver.dat")));
     for (const auto* dir : {&system, &windows}) {
-        EXPECT_EQ(winsys_test::readFile(*dir / (kName + ".zqa")), "old engine");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + ".scr.zqa")), "old engine");
         EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir.zqa\\saver.dat")), "old data");
         EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir.zqa\\media\\clip.swf")), "old movie");
     }
     // Once the new copy is in, the earlier one goes, as a plain removal would have done.
     discardSetAsideSaver();
     for (const auto* dir : {&system, &windows}) {
-        EXPECT_FALSE(exists(*dir / (kName + ".zqa")));
+        EXPECT_FALSE(exists(*dir / (kName + ".scr.zqa")));
         EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
     }
     EXPECT_FALSE(saverInstalledIn(windows.path(), kName));
@@ -145,8 +146,8 @@ TEST_F(ExistingSaver, AnEngineInUseGivesSaverInUseAndChangesNothing)
     EXPECT_TRUE(exists(system / (kName + ".scr")));
     EXPECT_EQ(winsys_test::readFile(windows / (kName + ".scr")), "old engine");
     EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\media\\clip.swf")), "old movie");
-    EXPECT_FALSE(exists(system / (kName + ".zqa")));
-    EXPECT_FALSE(exists(windows / (kName + ".zqa")));
+    EXPECT_FALSE(exists(system / (kName + ".scr.zqa")));
+    EXPECT_FALSE(exists(windows / (kName + ".scr.zqa")));
     EXPECT_FALSE(exists(system / (kName + " dir.zqa")));
 }
 
@@ -179,7 +180,7 @@ TEST_F(ExistingSaver, RestorePutsBackBothCopiesTheirUninstallEntryAndTheScreenSa
         EXPECT_EQ(winsys_test::readFile(*dir / (kName + ".scr")), "old engine");
         EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\saver.dat")), "old data");
         EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\media\\clip.swf")), "old movie");
-        EXPECT_FALSE(exists(*dir / (kName + ".zqa")));
+        EXPECT_FALSE(exists(*dir / (kName + ".scr.zqa")));
         EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
     }
     EXPECT_EQ(activation_test::stringValue(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName, "DisplayVersion"),
@@ -232,8 +233,8 @@ TEST_F(ExistingSaver, WhatCannotBePutBackStaysUnderItsSetAsideName)
     const winsys_test::LockedFile dataInUse(system / (kName + " dir\\saver.dat"));
     ASSERT_TRUE(engineInUse.locked() && dataInUse.locked());
     EXPECT_EQ(restoreSetAsideSaver(),
-              (std::vector<std::string>{system / (kName + ".zqa"), system / (kName + " dir.zqa\\")}));
-    EXPECT_EQ(winsys_test::readFile(system / (kName + ".zqa")), "old engine");
+              (std::vector<std::string>{system / (kName + ".scr.zqa"), system / (kName + " dir.zqa\\")}));
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr.zqa")), "old engine");
     EXPECT_EQ(winsys_test::readFile(system / (kName + " dir.zqa\\saver.dat")), "old data");
     EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\media\\clip.swf")), "old movie");
 }
@@ -261,6 +262,92 @@ TEST_F(ExistingSaver, NamesThatLeaveTheDirectoryAreRefusedBeforeAnythingIsRemove
     }
     EXPECT_TRUE(exists(system / "Victim.scr"));
     EXPECT_TRUE(exists(system / "Victim dir\\keep.txt"));
+}
+
+// A killed installer leaves its set-aside copy and record; the next run reads the record and
+// either puts the copy back (the new saver was not complete) or deletes it (it was), and leaves
+// alone a record that a running installer holds.
+class KilledInstall : public ExistingSaver {
+protected:
+    const std::string record = system / (kName + ".zqr");
+    const std::string key = std::string(kUninstallKeyBase) + kName;
+
+    // Sets the earlier copy aside, writes part of a new saver, and lets the record go as a killed
+    // installer's would: still on disk, held by nobody. state is the record's state letter.
+    void killDuringUpgrade(char state)
+    {
+        makeEngine(system);
+        makeDataDir(system);
+        makeDataDir(windows);
+        activation_test::setStringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion", "1.0");
+        putActiveSaverSetting(shortPathOf(system / (kName + ".scr")));
+        ASSERT_EQ(prepare(false), result::ok);
+        writeFile(system / (kName + ".scr"), "new engine");
+        writeFile(system / (kName + " dir\\saver.dat"), "new data");
+        activation_test::setStringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion", "2.0");
+        putActiveSaverSetting("C:\\NEW.SCR");
+        // Shared for writing, as this process holds the record open for writing.
+        const HANDLE held = CreateFileA(record.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << "no record";
+        std::string text(4096, '\0');
+        DWORD got = 0;
+        ReadFile(held, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+        CloseHandle(held);
+        text.resize(got);
+        ASSERT_EQ(text.substr(0, 23), "ZQ-SET-ASIDE 1\r\nstate=A");
+        text[22] = state;
+        removeSetAsideRecord();
+        writeFile(record, text);
+    }
+
+    const activation_test::SystemSettingsGuard settings;
+    const activation_test::KeyGuard uninstallKey{HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName};
+};
+
+TEST_F(KilledInstall, AnIncompleteUpgradeIsTakenBackAndTheEarlierCopyRestored)
+{
+    ASSERT_NO_FATAL_FAILURE(killDuringUpgrade('A'));
+    recoverSetAsideSaver(system.path(), kName);
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "old engine");
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\saver.dat")), "old data");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\media\\clip.swf")), "old movie");
+        EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
+    }
+    EXPECT_FALSE(exists(system / (kName + ".scr.zqa")));
+    EXPECT_FALSE(exists(record));
+    EXPECT_EQ(activation_test::stringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), std::optional<std::string>("1.0"));
+    EXPECT_EQ(activeSaverSetting(), shortPathOf(system / (kName + ".scr")));
+}
+
+TEST_F(KilledInstall, ACompleteUpgradeKeepsTheNewSaverAndDeletesTheEarlierCopy)
+{
+    ASSERT_NO_FATAL_FAILURE(killDuringUpgrade('D'));
+    recoverSetAsideSaver(system.path(), kName);
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "new engine");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\saver.dat")), "new data");
+    EXPECT_FALSE(exists(windows / (kName + " dir")));
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_FALSE(exists(*dir / (kName + ".scr.zqa")));
+        EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
+    }
+    EXPECT_FALSE(exists(record));
+    EXPECT_EQ(activation_test::stringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), std::optional<std::string>("2.0"));
+    EXPECT_EQ(activeSaverSetting(), "C:\\NEW.SCR");
+}
+
+TEST_F(KilledInstall, ARecordThatARunningInstallerHoldsIsLeftAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(killDuringUpgrade('A'));
+    const HANDLE running = CreateFileA(record.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+    recoverSetAsideSaver(system.path(), kName);
+    CloseHandle(running);
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "new engine");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr.zqa")), "old engine");
+    EXPECT_TRUE(exists(record));
 }
 
 class SaverDocuments : public ExistingSaver {

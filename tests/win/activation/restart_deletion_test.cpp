@@ -116,7 +116,8 @@ TEST(RestartDeletion, WhatIsInUseAndItsDirectoriesAreMarkedTheRestGoesNow)
             EXPECT_NE(at, std::string::npos) << path << " in " << text;
             if (at != std::string::npos) EXPECT_GT(at, text.find("[rename]")) << "outside the section";
         }
-        EXPECT_LT(text.find("NUL=" + busyShort), text.find("NUL=" + subShort)) << "a directory before its content";
+        EXPECT_LT(text.find("NUL=" + busyShort + "\r\n"), text.find("NUL=" + subShort + "\r\n"))
+            << "a directory before its content";
     } else {
         const std::optional<std::string> renames = pendingRenames();
         ASSERT_TRUE(renames.has_value()) << "nothing marked";
