@@ -72,7 +72,10 @@ bool moveTree(const std::string& from, const std::string& to, bool (*moveFile)(c
         do {
             const std::string item = entry.cFileName;
             if (item == "." || item == "..") continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A junction or directory link moves as itself: what it points to is not ours.
+                renameItem(from + item, to + item);
+            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 moveTree(from + item + "\\", to + item + "\\", moveFile);
             } else {
                 moveFile(from + item, to + item);
@@ -200,8 +203,10 @@ int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& n
     if (code != result::ok) {
         removeSetAsideRecord();
         install = {};
+        return code;
     }
-    return code;
+    markSetAsideRecord(RecordState::aside);
+    return result::ok;
 }
 
 std::vector<std::string> restoreSetAsideSaver()
@@ -225,7 +230,7 @@ void reportNotRestored(const std::vector<std::string>& keptAside)
 void discardSetAsideSaver()
 {
     ThisInstall& install = thisInstall();
-    markSetAsideRecordComplete();
+    markSetAsideRecord(RecordState::complete);
     deleteSetAsideFiles(install.copy);
     removeSetAsideRecord();
     install = {};
@@ -237,18 +242,19 @@ void recoverSetAsideSaver(const std::string& systemDir, const std::string& name)
     if (format::checkSaverName(name) != format::NameProblem::none) return;
     const std::string record = setAsideRecordPath(systemDir, name);
     SetAsideCopy copy;
-    bool complete = false;
-    if (!fileExists(record) || !takeOverSetAsideRecord(record, copy, complete) || copy.name != name) {
+    RecordState state = RecordState::moving;
+    if (!fileExists(record) || !takeOverSetAsideRecord(record, copy, state) || copy.name != name) {
         removeSetAsideRecord();
         return;
     }
-    if (complete) {
+    if (state == RecordState::complete) {
         deleteSetAsideFiles(copy);
         removeSetAsideRecord();
         return;
     }
-    // What the killed install wrote in the system directory goes; what it found there and had not
-    // set aside yet is the earlier saver's and stays.
+    // What the killed install wrote in the system directory goes (it wrote nothing while still
+    // moving the copy aside); what it found there and had not set aside yet is the earlier
+    // saver's and stays.
     auto ownedByEarlier = [&](const std::vector<std::string>& items, const std::string& item) {
         for (const std::string& earlier : items) {
             if (earlier == item) return !fileExists(setAsideName(item)) && !directoryExists(setAsideName(item));
@@ -257,8 +263,10 @@ void recoverSetAsideSaver(const std::string& systemDir, const std::string& name)
     };
     const std::string engine = systemDir + name + ".scr";
     const std::string dataDir = systemDir + name + kDataDirSuffix;
-    if (!ownedByEarlier(copy.engines, engine)) deleteFileForced(engine);
-    if (!ownedByEarlier(copy.dataDirs, dataDir)) deleteDirTree(dataDir);
+    if (state == RecordState::aside) {
+        if (!ownedByEarlier(copy.engines, engine)) deleteFileForced(engine);
+        if (!ownedByEarlier(copy.dataDirs, dataDir)) deleteDirTree(dataDir);
+    }
     const std::vector<std::string> keptAside = putBackFiles(copy);
     restoreSettings(copy);
     removeSetAsideRecord();

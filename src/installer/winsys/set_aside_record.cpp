@@ -1,7 +1,7 @@
 // The set-aside record on disk.
 //
-// Format: lines of text ending with CR LF, the first "ZQ-SET-ASIDE 1", the second "state=A"
-// (set aside, install running) or "state=D" (new saver complete, the copy to be deleted); then,
+// Format: lines of text ending with CR LF, the first "ZQ-SET-ASIDE 1", the second "state=" and
+// one letter of RecordState (M, A or D); then,
 // in any order, "name=", "engine=" and "dataDir=" (once per item), "screenSaver=", "activeEngine=",
 // "key=R" for an uninstall entry present under root R (0 or 1) and "value=R,TYPE,NAME,DATA" for
 // each of its values, TYPE in decimal, NAME and DATA in hexadecimal.
@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kMagic = "ZQ-SET-ASIDE 1\r\n";
 constexpr const char* kStateKey = "state=";
-constexpr char kRunning = 'A';
-constexpr char kComplete = 'D';
 
 ui::FileHandle& openRecord()
 {
@@ -65,7 +63,8 @@ bool unhex(const std::string& text, std::vector<BYTE>& bytes)
 
 std::string encode(const SetAsideCopy& copy)
 {
-    std::string text = std::string(kMagic) + kStateKey + kRunning + "\r\nname=" + copy.name + "\r\n";
+    std::string text = std::string(kMagic) + kStateKey + static_cast<char>(RecordState::moving) + "\r\nname=" +
+                       copy.name + "\r\n";
     for (const std::string& engine : copy.engines) text += "engine=" + engine + "\r\n";
     for (const std::string& dataDir : copy.dataDirs) text += "dataDir=" + dataDir + "\r\n";
     text += "screenSaver=" + copy.screenSaverLine + "\r\nactiveEngine=" + copy.activeEngine + "\r\n";
@@ -98,14 +97,18 @@ bool decodeValue(const std::string& field, SetAsideCopy& copy)
     return true;
 }
 
-bool decode(const std::string& text, SetAsideCopy& copy, bool& complete)
+bool decode(const std::string& text, SetAsideCopy& copy, RecordState& state)
 {
     const std::string magic = kMagic;
-    const std::string state = kStateKey;
-    if (text.compare(0, magic.size(), magic) != 0 || text.compare(magic.size(), state.size(), state) != 0) {
+    const std::string stateKey = kStateKey;
+    if (text.size() <= magic.size() + stateKey.size() || text.compare(0, magic.size(), magic) != 0 ||
+        text.compare(magic.size(), stateKey.size(), stateKey) != 0) {
         return false;
     }
-    complete = text[magic.size() + state.size()] == kComplete;
+    state = static_cast<RecordState>(text[magic.size() + stateKey.size()]);
+    if (state != RecordState::moving && state != RecordState::aside && state != RecordState::complete) {
+        return false;
+    }
     std::size_t at = magic.size();
     while (at < text.size()) {
         std::size_t end = text.find("\r\n", at);
@@ -160,15 +163,16 @@ int32_t writeSetAsideRecord(const std::string& path, const SetAsideCopy& copy)
     return 0;
 }
 
-void markSetAsideRecordComplete()
+void markSetAsideRecord(RecordState state)
 {
     ui::FileHandle& record = openRecord();
     if (!record) return;
     const std::string magic = kMagic;
-    const std::string state = kStateKey;
-    SetFilePointer(record.get(), static_cast<LONG>(magic.size() + state.size()), nullptr, FILE_BEGIN);
+    const std::string stateKey = kStateKey;
+    SetFilePointer(record.get(), static_cast<LONG>(magic.size() + stateKey.size()), nullptr, FILE_BEGIN);
+    const char letter = static_cast<char>(state);
     DWORD written = 0;
-    WriteFile(record.get(), &kComplete, 1, &written, nullptr);
+    WriteFile(record.get(), &letter, 1, &written, nullptr);
     FlushFileBuffers(record.get());
 }
 
@@ -180,7 +184,7 @@ void removeSetAsideRecord()
     openRecordPath().clear();
 }
 
-bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, bool& complete)
+bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, RecordState& state)
 {
     // A running installer holds its record open for writing: then this open fails.
     ui::FileHandle record(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -190,7 +194,7 @@ bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, bool& c
     char block[4096];
     DWORD got = 0;
     while (ReadFile(record.get(), block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
-    if (!decode(text, copy, complete)) return false;
+    if (!decode(text, copy, state)) return false;
     removeSetAsideRecord();
     openRecord() = std::move(record);
     openRecordPath() = path;

@@ -26,16 +26,23 @@ HKEY uninstallRoot(std::size_t index);
 // The record's path for the saver name in the system directory: a name no saver uses.
 std::string setAsideRecordPath(const std::string& systemDir, const std::string& name);
 
-// Writes the record and keeps it open, so that no other installer takes it for a killed one's.
-// 0 or the system's error code (nothing written then).
+// How far the install that wrote a record got.
+enum class RecordState : char {
+    moving = 'M',   // setting the copy aside: nothing new written yet
+    aside = 'A',    // the copy is aside, the new saver being written
+    complete = 'D', // the new saver is complete, the copy to be deleted
+};
+
+// Writes the record (state moving) and keeps it open, so that no other installer takes it for a
+// killed one's. 0 or the system's error code (nothing written then).
 int32_t writeSetAsideRecord(const std::string& path, const SetAsideCopy& copy);
 
-// Notes in the open record that the new saver is complete.
-void markSetAsideRecordComplete();
+// Notes the state in the open record.
+void markSetAsideRecord(RecordState state);
 
 // Closes the open record and deletes it.
 void removeSetAsideRecord();
 
 // Reads a record that no running installer holds and keeps it open as this run's own (for
 // removeSetAsideRecord). False when it is held, missing or unreadable.
-bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, bool& complete);
+bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, RecordState& state);

@@ -273,7 +273,8 @@ protected:
     const std::string key = std::string(kUninstallKeyBase) + kName;
 
     // Sets the earlier copy aside, writes part of a new saver, and lets the record go as a killed
-    // installer's would: still on disk, held by nobody. state is the record's state letter.
+    // installer's would: still on disk, held by nobody. state is the record's state letter (with
+    // 'M', the install was killed while it still moved the copy aside, so it wrote nothing new).
     void killDuringUpgrade(char state)
     {
         makeEngine(system);
@@ -282,10 +283,16 @@ protected:
         activation_test::setStringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion", "1.0");
         putActiveSaverSetting(shortPathOf(system / (kName + ".scr")));
         ASSERT_EQ(prepare(false), result::ok);
-        writeFile(system / (kName + ".scr"), "new engine");
-        writeFile(system / (kName + " dir\\saver.dat"), "new data");
-        activation_test::setStringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion", "2.0");
-        putActiveSaverSetting("C:\\NEW.SCR");
+        if (state == 'M') {
+            // Half of the data directory still in place.
+            ASSERT_TRUE(MoveFileA((system / (kName + " dir.zqa\\saver.dat")).c_str(),
+                                  (system / (kName + " dir\\saver.dat")).c_str()));
+        } else {
+            writeFile(system / (kName + ".scr"), "new engine");
+            writeFile(system / (kName + " dir\\saver.dat"), "new data");
+            activation_test::setStringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion", "2.0");
+            putActiveSaverSetting("C:\\NEW.SCR");
+        }
         // Shared for writing, as this process holds the record open for writing.
         const HANDLE held = CreateFileA(record.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -301,14 +308,28 @@ protected:
         writeFile(record, text);
     }
 
+    void expectEarlierCopyBack();
+
     const activation_test::SystemSettingsGuard settings;
     const activation_test::KeyGuard uninstallKey{HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName};
 };
 
 TEST_F(KilledInstall, AnIncompleteUpgradeIsTakenBackAndTheEarlierCopyRestored)
 {
-    ASSERT_NO_FATAL_FAILURE(killDuringUpgrade('A'));
-    recoverSetAsideSaver(system.path(), kName);
+    for (const char state : {'A', 'M'}) {
+        SCOPED_TRACE(std::string("state ") + state);
+        ASSERT_NO_FATAL_FAILURE(killDuringUpgrade(state));
+        recoverSetAsideSaver(system.path(), kName);
+        expectEarlierCopyBack();
+        for (const auto* dir : {&system, &windows}) {
+            winsys_test::removeTree(*dir / (kName + ".scr"));
+            winsys_test::removeTree(*dir / (kName + " dir"));
+        }
+    }
+}
+
+void KilledInstall::expectEarlierCopyBack()
+{
     EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "old engine");
     for (const auto* dir : {&system, &windows}) {
         EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\saver.dat")), "old data");
