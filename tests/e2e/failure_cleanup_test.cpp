@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 
 using namespace driver;
 
@@ -248,6 +250,41 @@ TEST_F(FailedUpgrade, FileInUseLeavesTheEarlierSaverAsItWas)
         }
         expectEarlierSaverBack(inUse);
     }
+}
+
+// What cannot go back is reported and kept under its set-aside name: here the new engine, held
+// open by another program as soon as it is written, can be neither removed nor replaced.
+TEST_F(FailedUpgrade, WhatCannotBePutBackIsReportedAndKept)
+{
+    const std::string system = outcome::systemDir();
+    const std::string engine = system + kTitle + ".scr";
+    const std::string engineAside = engine + ".zqa";
+    std::atomic<HANDLE> held{INVALID_HANDLE_VALUE};
+    std::thread holder([&] {
+        driver::waitUntil([&] { return fileExists(engineAside); }, driver::Duration(60000));
+        driver::waitUntil([&] {
+            held = CreateFileA(engine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            return held != INVALID_HANDLE_VALUE;
+        }, driver::Duration(60000));
+    });
+    const std::string program = damaged("short-member.exe", [](outcome::InstallerImage& image) {
+        image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
+    });
+    const outcome::Run run = outcome::runAnsweringDialogs(program, "/q");
+    holder.join();
+    ASSERT_NE(held.load(), INVALID_HANDLE_VALUE) << "the new engine was never held";
+    CloseHandle(held.load());
+    EXPECT_EQ(run.code(), -13);
+    ASSERT_FALSE(run.dialogs.empty());
+    EXPECT_EQ(run.dialogs.back().caption, "Error");
+    EXPECT_EQ(run.dialogs.back().text, "The screen saver that was installed before could not be put back completely. "
+                                       "What could not be put back is kept under these names:\r\n\r\n" +
+                                           engineAside);
+    EXPECT_EQ(readFile(engineAside), std::vector<char>(earlierSaver.files.at(kTitle + ".scr").begin(),
+                                                       earlierSaver.files.at(kTitle + ".scr").end()));
+    // Everything else is back.
+    EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(kTitle)),
+              (std::vector<std::string>{"~ " + kTitle + ".scr"}));
 }
 
 TEST_F(FailedUpgrade, SuccessfulUpgradeLeavesNoSetAsideCopy)
