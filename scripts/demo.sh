@@ -5,7 +5,9 @@
 # the data directory, system.ini, the uninstall entry, the exit code and a screenshot of the readme
 # the installer opened. Then it resets the prefix and runs the installer with its window: screenshots
 # of the window ready (plain, and the bitmap sample's licence layout), during the install and at
-# the control panel question go to build/demo/*.png.
+# the control panel question go to build/demo/*.png. Last, it installs the same installer quietly on
+# 64-bit Windows 10 (a 64-bit prefix that runs it through WoW64) and shows where the files and the
+# two recorded paths are, and that the prefix's 64-bit cmd finds them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/demo
@@ -20,8 +22,14 @@ bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.e
 "$sspack" list "$out/Tide Pool Setup.exe"
 
 state=$out/wine
-"$root/scripts/wine-session.sh" start "$state" win32 "$win32/testing/stand-ins/flash_player/flash_player_9_0_0.ocx"
-trap '"$root/scripts/wine-session.sh" stop "$state"' EXIT
+state64=$out/wine-wow64
+player=$win32/testing/stand-ins/flash_player/flash_player_9_0_0.ocx
+stop_sessions() {
+  "$root/scripts/wine-session.sh" stop "$state"
+  "$root/scripts/wine-session.sh" stop "$state64"
+}
+trap stop_sessions EXIT
+"$root/scripts/wine-session.sh" start "$state" win32 "$player"
 eval "$("$root/scripts/wine-session.sh" env "$state")"
 # Every run starts from the pristine prefix, so the demo shows a first install.
 "$WINESERVER" -k >/dev/null 2>&1 || true
@@ -95,3 +103,37 @@ for shot in window-plain-ready window-licence-ready window-installing window-con
   convert "$out/$shot.bmp" "$out/$shot.png" && rm -f "$out/$shot.bmp"
   echo "   $out/$shot.png"
 done
+
+echo "== 64-bit Windows 10: the same installer, quietly, run through WoW64 in a 64-bit prefix"
+"$root/scripts/wine-session.sh" start "$state64" wow64 "$player"
+(
+  eval "$("$root/scripts/wine-session.sh" env "$state64")"
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  rsync -a --delete "$state64/template/" "$WINEPREFIX/"
+  "$WINE64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null
+  windows=$WINEPREFIX/drive_c/windows
+  set +e
+  "$WINE" "$out/Tide Pool Setup.exe" /q
+  code=$?
+  set -e
+  echo "   exit code: $code (0 is success)"
+  echo "== the engine and the data directory, in SysWOW64 (the 32-bit system directory):"
+  ls -l "$windows/syswow64/Tide Pool.scr" | sed "s|$windows/|  C:/windows/|"
+  (cd "$windows/syswow64/Tide Pool dir" && find . -type f | sort | sed 's|^\./|  C:/windows/syswow64/Tide Pool dir/|')
+  echo "   in system32 (64-bit programs' system directory): $(ls "$windows/system32" | grep -ci '^tide pool') entries of the saver"
+  screensaver=$(grep -i '^SCRNSAVE.EXE=' "$windows/system.ini" | cut -d= -f2- | tr -d '\r')
+  echo "== system.ini [boot] SCRNSAVE.EXE=$screensaver"
+  echo "== uninstall entry, in the 32-bit view of the registry:"
+  "$WINE64" reg query 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Tide Pool' 2>/dev/null \
+    | tr -d '\r' | grep -v '^$' | sed 's/^/  /'
+  uninstall=$("$WINE64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tide Pool' \
+    /v UninstallString /reg:32 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+  # The logon process and the control panel are 64-bit programs: ask the prefix's 64-bit cmd.
+  printf '@echo off\r\nif exist "%s" (echo   found by the 64-bit cmd: %s) else (echo   NOT found by the 64-bit cmd: %s)\r\n' \
+    "$screensaver" "$screensaver" "$screensaver" "${uninstall% /u}" "${uninstall% /u}" "${uninstall% /u}" \
+    >"$WINEPREFIX/drive_c/check.bat"
+  "$WINE64" cmd /c 'C:\check.bat' >"$out/wow64-check.txt" 2>/dev/null
+  tr -d '\r' <"$out/wow64-check.txt"
+  "$WINE64" taskkill /im notepad.exe >/dev/null 2>&1 || true
+  [ "$code" -eq 0 ]
+)

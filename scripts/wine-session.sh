@@ -3,15 +3,16 @@
 # and reused, with a stand-in player control when one is given; a pristine template copy is kept
 # beside it for tests that need a clean system) and
 # a persistent wineserver. Everything started here is stopped here, by process id or by prefix.
-#   wine-session.sh start STATE_DIR [win64|win32] [PLAYER_CONTROL] | stop STATE_DIR | env STATE_DIR
+#   wine-session.sh start STATE_DIR [win64|win32|wow64] [PLAYER_CONTROL] | stop STATE_DIR | env STATE_DIR
 # A win32 session runs 32-bit Wine (through qemu-user on this machine) in a 32-bit prefix, as on
-# the systems the installer targets; win64 runs the x86-64 builds natively.
+# Windows 95 to XP; win64 runs the x86-64 builds natively; wow64 runs the shipped 32-bit programs
+# in a 64-bit prefix, as on 64-bit Windows.
 set -euo pipefail
-action=${1:?usage: wine-session.sh start|stop|env STATE_DIR [win64|win32]}
+action=${1:?usage: wine-session.sh start|stop|env STATE_DIR [win64|win32|wow64]}
 state=$(mkdir -p "${2:?state dir}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # Raise when wine-prefix.sh changes what a new prefix gets, so existing build trees rebuild theirs.
-prefix_version=4
+prefix_version=5
 
 if [ "$action" = start ] && [ -n "${3:-}" ]; then
   echo "$3" >"$state/arch"
@@ -38,7 +39,14 @@ case $action in
       exit 0   # already running (a nested or repeated start)
     fi
     start_xvfb
-    player_dir=$WINEPREFIX/drive_c/windows/system32/Macromed/Flash
+    # A 32-bit player on 64-bit Windows lives in SysWOW64 and is registered in the 32-bit view.
+    if [ "$arch" = wow64 ]; then
+      player_dir=$WINEPREFIX/drive_c/windows/syswow64/Macromed/Flash
+      player_path='C:\windows\syswow64\Macromed\Flash\Flash.ocx' registry_view=/reg:32
+    else
+      player_dir=$WINEPREFIX/drive_c/windows/system32/Macromed/Flash
+      player_path='C:\windows\system32\Macromed\Flash\Flash.ocx' registry_view=
+    fi
     export DISPLAY=$(cat "$state/display")
     if [ "$(cat "$state/template/.prefix-version" 2>/dev/null)" != "$prefix_version-$arch" ]; then
       rm -rf "$WINEPREFIX" "$state/template"
@@ -48,8 +56,8 @@ case $action in
       if [ -n "${4:-}" ]; then
         mkdir -p "$player_dir"
         cp "$4" "$player_dir/Flash.ocx"
-        "$WINE" reg add 'HKCR\CLSID\{D27CDB6E-AE6D-11cf-96B8-444553540000}\InprocServer32' /ve /t REG_SZ \
-          /d 'C:\windows\system32\Macromed\Flash\Flash.ocx' /f >/dev/null 2>&1
+        "${WINE64:-$WINE}" reg add 'HKCR\CLSID\{D27CDB6E-AE6D-11cf-96B8-444553540000}\InprocServer32' /ve /t REG_SZ \
+          /d "$player_path" $registry_view /f >/dev/null 2>&1
         "$WINESERVER" -w   # the registry reaches its files before the template is taken
       fi
       echo "$prefix_version-$arch" >"$WINEPREFIX/.prefix-version"

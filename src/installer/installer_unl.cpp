@@ -1,6 +1,7 @@
 // Program entry: the preparing window first (the application's main window; not made under "/q"),
 // then the installer window, whose creation runs the whole start-up; then the message loop until
 // the run ends.
+#include "base/system_library.h"
 #include "forms/command_line.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
@@ -27,10 +28,7 @@ std::string executableFileName()
 // KB2533623; there the call is simply skipped.
 void hardenDllSearch()
 {
-    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    const auto setDefault = kernelFunction<BOOL(WINAPI*)(DWORD)>("SetDefaultDllDirectories");
     if (setDefault) {
         setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
     }

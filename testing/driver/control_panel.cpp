@@ -52,12 +52,12 @@ bool OpenedWindow::ended(Duration timeout) const
     return process_ != nullptr && WaitForSingleObject(process_, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
 }
 
-HWND waitForDisplayProperties(Duration timeout)
+HWND waitForDisplayProperties(Duration timeout, const std::string& title)
 {
     HWND window = nullptr;
     // Shown only once its controls exist; a window caught earlier has no label or Cancel yet.
     waitUntil([&] {
-        window = FindWindowA(nullptr, kDisplayPropertiesTitle);
+        window = FindWindowA(nullptr, title.c_str());
         return window && IsWindowVisible(window);
     }, timeout);
     return window;

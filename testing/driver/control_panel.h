@@ -12,6 +12,8 @@ namespace driver {
 
 // The title of the control panel's window (and of the stand-in's).
 inline constexpr const char* kDisplayPropertiesTitle = "Display Properties";
+// Its title from Windows Vista on; the stand-in takes it from DESK_CPL_STAND_IN_TITLE.
+inline constexpr const char* kScreenSaverSettingsTitle = "Screen Saver Settings";
 
 // The system directory's desk.cpl.
 std::string systemDeskCpl();
@@ -45,7 +47,8 @@ private:
     HANDLE process_ = nullptr;
 };
 
-// The Display Properties window, or nullptr when none appears in time.
-HWND waitForDisplayProperties(Duration timeout);
+// The Display Properties window (or the one with the given title), or nullptr when none appears in
+// time.
+HWND waitForDisplayProperties(Duration timeout, const std::string& title = kDisplayPropertiesTitle);
 
 } // namespace driver

@@ -299,10 +299,12 @@ TEST_F(QuietInstall, HeaderQuietModeOpensDisplayPropertiesUnlessStartedWithQ)
 }
 
 // Add/Remove Programs of the Windows 95 family splits the uninstall command at its first space,
-// so there the entry names the engine by its short path; later versions get the long one.
+// so there the entry names the engine by its short path; later versions get the long one. 32-bit
+// Windows 7 and 10 have no WoW64: there the saver is recorded in system32 exactly as on XP.
 TEST_F(QuietInstall, UninstallCommandFollowsTheWindowsVersion)
 {
-    const std::pair<const char*, bool> cases[] = {{"win98", true}, {"win2k", false}, {"winxp", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"win98", true}, {"win2k", false}, {"winxp", false}, {"win7", false}, {"win10", false}};
     for (const auto& [version, shortForm] : cases) {
         SCOPED_TRACE(version);
         {

@@ -18,5 +18,13 @@ Fn systemFunction(const char* library, const char* name)
     return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
+// An export of kernel32 (always loaded) that older Windows versions lack, as a typed function
+// pointer; null when missing.
+template <typename Fn>
+Fn kernelFunction(const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
+}
+
 // Opens a file with the shell's default action (ShellExecuteA "open"); false when that failed.
 bool shellOpen(const std::string& path);

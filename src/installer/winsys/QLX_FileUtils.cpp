@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "QLX_StringUtils.h"
+#include "base/system_library.h"
 #include "pe_version.h"
 #include "ui/win_handle.h"
 
@@ -43,6 +44,34 @@ std::string tempBase()
     const DWORD length = GetTempPathA(static_cast<DWORD>(buffer.size()), buffer.data());
     buffer.resize(length < buffer.size() ? length : 0);
     return buffer;
+}
+
+using SystemDirQuery = UINT(WINAPI*)(LPSTR, UINT);
+
+// A system directory from one of the calls that answer as GetSystemDirectoryA does; empty on failure.
+std::string systemDirFrom(SystemDirQuery query)
+{
+    std::string buffer(301, '\0');
+    UINT length = query(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (length >= buffer.size()) {
+        // Longer than the usual buffer: the call told us the size it needs.
+        buffer.assign(length + 1, '\0');
+        length = query(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (length >= buffer.size()) length = 0;
+    }
+    buffer.resize(length);
+    return buffer;
+}
+
+// A 32-bit program on 64-bit Windows (WoW64) is told system32, which the system redirects to
+// SysWOW64 for 32-bit programs only. 64-bit programs, such as the logon process that starts the
+// saver and the control panel that runs its uninstall command, would find nothing at a system32
+// path the installer recorded. IsWow64Process came with XP SP2; where it is missing, so is WoW64.
+bool runningUnderWow64()
+{
+    const auto isWow64 = kernelFunction<BOOL(WINAPI*)(HANDLE, PBOOL)>("IsWow64Process");
+    BOOL wow64 = FALSE;
+    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
 }
 
 bool isSaverEngine(const std::string& path)
@@ -146,16 +175,12 @@ std::string getWindowsDir()
 
 std::string getSystemDir()
 {
-    std::string buffer(301, '\0');
-    UINT length = GetSystemDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-    if (length >= buffer.size()) {
-        // Longer than the usual buffer: the call told us the size it needs.
-        buffer.assign(length + 1, '\0');
-        length = GetSystemDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
-        if (length >= buffer.size()) length = 0;
+    if (runningUnderWow64()) {
+        if (const auto wow64Dir = kernelFunction<SystemDirQuery>("GetSystemWow64DirectoryA")) {
+            if (std::string dir = systemDirFrom(wow64Dir); !dir.empty()) return withTrailingBackslash(dir);
+        }
     }
-    buffer.resize(length);
-    return withTrailingBackslash(buffer);
+    return withTrailingBackslash(systemDirFrom(GetSystemDirectoryA));
 }
 
 std::string tempFolder()

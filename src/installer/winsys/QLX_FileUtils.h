@@ -16,7 +16,8 @@ bool directoryExists(const std::string& path); // a directory is at path
 // The WINDIR environment value with a final backslash.
 std::string getWindowsDir();
 
-// The system directory as the system reports it, with a final backslash.
+// The system directory, with a final backslash: as the system reports it, except for a 32-bit
+// program on 64-bit Windows, which gets SysWOW64, where its system files really are.
 std::string getSystemDir();
 
 struct UniqueDirResult {

@@ -42,6 +42,12 @@ WindowsVersion getWindowsVersion()
     return classifyWindowsVersion(info->dwPlatformId, info->dwMajorVersion, info->dwMinorVersion);
 }
 
+bool vistaOrLater()
+{
+    const auto info = queryWindowsVersion();
+    return info && info->dwPlatformId == VER_PLATFORM_WIN32_NT && info->dwMajorVersion >= 6;
+}
+
 bool Win9X()
 {
     const auto info = queryWindowsVersion();

@@ -25,5 +25,8 @@ WindowsVersion classifyWindowsVersion(uint32_t platformId, uint32_t major, uint3
 // The flags of the running system; all false when the system cannot be asked.
 WindowsVersion getWindowsVersion();
 
+// True on the NT family from Windows Vista (6.0) on.
+bool vistaOrLater();
+
 // True when the running system belongs to the Windows 95 family (platform id 1), whatever its version.
 bool Win9X();

@@ -1,17 +1,26 @@
-// Starting the Display Properties control panel.
+// Starting the Display Properties control panel, and finding its window by the titles it carries.
 #include "winsys/display_properties.h"
 
 #include "base/resource_text.h"
 #include "base/string_ids.h"
 #include "ui/screen.h"
-
-#include <windows.h>
-
-#include <string>
+#include "winsys/QLX_RegistryUtils.h"
 
 namespace {
 
 constexpr int kWindowPolls = 1000;
+
+constexpr const char* kDisplayPropertiesTitle = "Display Properties";
+constexpr const char* kScreenSaverSettingsTitle = "Screen Saver Settings";
+
+// The string table's title, then the English one when the table's differs.
+void addTitle(std::vector<std::string>& titles, unsigned id, const char* english)
+{
+    titles.push_back(resourceText(id));
+    if (titles.back() != english) {
+        titles.push_back(english);
+    }
+}
 
 // rundll32.exe by full path, so a program of that name beside the installer is never the one
 // started: Windows 95/98/ME keep it in the Windows directory, the NT family in the system directory.
@@ -50,6 +59,28 @@ void startControlPanel()
 
 } // namespace
 
+std::vector<std::string> displayPropertiesTitles()
+{
+    std::vector<std::string> titles;
+    addTitle(titles, IDS_DISPLAY_PROPERTIES, kDisplayPropertiesTitle);
+    if (vistaOrLater()) {
+        addTitle(titles, IDS_SCREEN_SAVER_SETTINGS, kScreenSaverSettingsTitle);
+    }
+    return titles;
+}
+
+HWND findDisplayPropertiesWindow(const std::vector<std::string>& titles)
+{
+    // Each search asks the system for every top-level window's title (a few milliseconds under
+    // Wine), so a title is searched for only once the ones before it were not found.
+    for (const std::string& title : titles) {
+        if (HWND window = FindWindowA(nullptr, title.c_str())) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 bool openDisplayProperties(bool offered)
 {
     if (!offered) {
@@ -57,10 +88,10 @@ bool openDisplayProperties(bool offered)
     }
     const ui::HourglassCursor hourglass;
     startControlPanel();
-    const std::string title = resourceText(IDS_DISPLAY_PROPERTIES);
+    const std::vector<std::string> titles = displayPropertiesTitles();
     bool seen = false;
     for (int poll = 0; poll < kWindowPolls && !seen; ++poll) {
-        seen = FindWindowA(nullptr, title.c_str()) != nullptr;
+        seen = findDisplayPropertiesWindow(titles) != nullptr;
     }
     return seen;
 }

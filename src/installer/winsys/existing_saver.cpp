@@ -8,6 +8,7 @@
 #include "ui/message_dialog.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/QLX_StringUtils.h"
+#include "winsys/display_properties.h"
 #include "winsys/install_paths.h"
 #include "winsys/saver_set_aside.h"
 
@@ -17,9 +18,6 @@
 
 namespace {
 
-// The English title, tried after the string table's (which may be translated): the control panel
-// of an English system keeps it whatever language the installer speaks.
-constexpr const char* kDisplayPropertiesTitle = "Display Properties";
 constexpr int kDialogCancelId = 2;
 
 // As many as a package entry's target gets: the preview Display Properties was told to close may
@@ -60,13 +58,7 @@ int32_t copyDocument(const SaverDocument& document)
 
 bool closeDisplayProperties()
 {
-    // Each search asks the system for every top-level window's title: the English one is looked
-    // for again only when the resources name the window differently.
-    const std::string title = resourceText(IDS_DISPLAY_PROPERTIES);
-    HWND window = FindWindowA(nullptr, title.c_str());
-    if (window == nullptr && title != kDisplayPropertiesTitle) {
-        window = FindWindowA(nullptr, kDisplayPropertiesTitle);
-    }
+    HWND window = findDisplayPropertiesWindow(displayPropertiesTitles());
     if (window == nullptr) {
         return false;
     }

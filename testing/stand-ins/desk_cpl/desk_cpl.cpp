@@ -2,6 +2,8 @@
 // Started through "rundll32.exe shell32.dll,Control_RunDLL desk.cpl,,1" it shows a window titled
 // "Display Properties" with OK (id 1) and Cancel (id 2) buttons, and the page argument it was
 // given in a label (id 100), so tests can see that the installer started it the expected way.
+// DESK_CPL_STAND_IN_TITLE gives the window another title, such as the "Screen Saver Settings" that
+// the same command opens from Windows Vista on.
 #include <windows.h>
 
 #include <cpl.h>
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Display Properties";
+constexpr const char* kDefaultTitle = "Display Properties";
 constexpr const char* kClassName = "StandInDisplayProperties";
 constexpr int kArgumentLabelId = 100;
 
@@ -38,6 +40,13 @@ void addChild(HWND parent, const char* cls, const std::string& text, DWORD style
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
 }
 
+std::string windowTitle()
+{
+    char title[256] = {};
+    const DWORD length = GetEnvironmentVariableA("DESK_CPL_STAND_IN_TITLE", title, sizeof title);
+    return length > 0 && length < sizeof title ? std::string(title, length) : kDefaultTitle;
+}
+
 // Shows the window and runs its loop until it is closed.
 void showDisplayProperties(HWND owner, const std::string& argument)
 {
@@ -47,7 +56,7 @@ void showDisplayProperties(HWND owner, const std::string& argument)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, kClassName, kTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 100, 100, 320, 160,
+    HWND window = CreateWindowExA(0, kClassName, windowTitle().c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 100, 100, 320, 160,
                                   owner, nullptr, GetModuleHandleA(nullptr), nullptr);
     addChild(window, "STATIC", argument, 0, kArgumentLabelId, 10, 10, 280, 20);
     addChild(window, "BUTTON", "OK", BS_DEFPUSHBUTTON, IDOK, 120, 80, 75, 25);

@@ -10,6 +10,9 @@
 #include "control_panel.h"
 #include "winsys/display_properties.h"
 #include "winsys/existing_saver.h"
+#include "winsys_test_support.h"
+
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,42 @@ TEST(DisplayProperties, ClosingWithNoWindowOpenDoesNothing)
 {
     ASSERT_EQ(FindWindowA(nullptr, kTitle), nullptr);
     EXPECT_FALSE(closeDisplayProperties());
+}
+
+// From Windows Vista on, the control panel command opens a window titled "Screen Saver Settings",
+// whose preview holds the old engine just the same: it is looked for after the existing titles and
+// cancelled. Before Vista no window of the system has that title, and one of another program's is
+// left alone. Runs under each Windows version the ctest entries choose.
+TEST(DisplayPropertiesTitles, FromVistaOnScreenSaverSettingsIsFoundAndCancelledToo)
+{
+    const std::string& chosen = winsys_test::expectedWindowsVersion();
+    if (chosen.empty()) {
+        GTEST_SKIP() << "runs under a chosen Windows version (--windows-version)";
+    }
+    const OSVERSIONINFOA version = winsys_test::systemVersion();
+    const bool vista = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 6;
+    ASSERT_EQ(vista, chosen == "win7" || chosen == "win10") << "the prefix does not report " << chosen;
+    const std::vector<std::string> expected = vista
+        ? std::vector<std::string>{kTitle, driver::kScreenSaverSettingsTitle}
+        : std::vector<std::string>{kTitle};
+    EXPECT_EQ(displayPropertiesTitles(), expected);
+
+    const DeskCplStandIn standIn(DESK_CPL_STAND_IN);
+    ASSERT_TRUE(standIn.installed());
+    const winsys_test::ScopedEnv title("DESK_CPL_STAND_IN_TITLE", driver::kScreenSaverSettingsTitle);
+    EXPECT_EQ(openDisplayProperties(true), vista) << "the polling waits for the window only where it is the system's";
+    HWND window = waitForDisplayProperties(20s, driver::kScreenSaverSettingsTitle);
+    const OpenedWindow opened(window);
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_EQ(closeDisplayProperties(), vista);
+    if (vista) {
+        EXPECT_TRUE(driver::waitUntil([&] { return !IsWindow(window); }, 10s));
+        EXPECT_TRUE(opened.ended(10s));
+    } else {
+        Sleep(500);
+        EXPECT_TRUE(IsWindow(window)) << "another program's window was cancelled";
+    }
 }
 
 } // namespace

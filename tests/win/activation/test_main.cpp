@@ -9,7 +9,9 @@
 int main(int argc, char** argv)
 {
     if (const auto code =
-            winsys_test::runUnderWindowsVersion(argc, argv, "Names/RegisterUninstall.*:UninstallEntry.*:ExistingSaver.*:RestartDeletion.*")) {
+            winsys_test::runUnderWindowsVersion(
+                argc, argv,
+                "Names/RegisterUninstall.*:UninstallEntry.*:DisplayPropertiesTitles.*:ExistingSaver.*:RestartDeletion.*")) {
         return *code;
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,311 @@
+// Quiet installs on 64-bit Windows: the shipped 32-bit installer in a 64-bit prefix, where it runs
+// through WoW64 and its writes to system32 land in SysWOW64. What it records must name files that
+// 64-bit programs find, since the logon process that starts the saver and the control panel that
+// runs the uninstall command are 64-bit: the prefix's own 64-bit cmd checks every recorded path.
+#include "driver.h"
+#include "install_outcome.h"
+#include "saver_fixture.h"
+#include "winsys_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace driver;
+using e2e::kReadmeWindow;
+using e2e::kUninstallKey;
+using e2e::profileValue;
+
+namespace {
+
+const std::string kScratch = "C:\\e2e-wow64\\";
+
+std::string withBackslash(const char* buffer, UINT length)
+{
+    return std::string(buffer, length) + "\\";
+}
+
+std::string wow64SystemDir()
+{
+    char buffer[MAX_PATH] = {};
+    return withBackslash(buffer, GetSystemWow64DirectoryA(buffer, MAX_PATH));
+}
+
+// The 64-bit system directory as a 32-bit program must name it: "system32" is redirected for it.
+std::string nativeSystemDir()
+{
+    char buffer[MAX_PATH] = {};
+    return withBackslash(buffer, GetWindowsDirectoryA(buffer, MAX_PATH)) + "sysnative\\";
+}
+
+std::string shortPath(const std::string& path)
+{
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+    return std::string(buffer, length < MAX_PATH ? length : 0);
+}
+
+// A string value of the saver's uninstall key in one registry view; nothing when it is missing.
+std::optional<std::string> uninstallValue(REGSAM view, const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    char buffer[1024] = {};
+    DWORD size = sizeof buffer - 1;
+    DWORD type = 0;
+    const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_SZ) {
+        return std::nullopt;
+    }
+    return std::string(buffer);
+}
+
+bool uninstallKeyIn(REGSAM view)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+void removeUninstallKeys()
+{
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, view, 0);
+    }
+}
+
+std::string trimmed(std::string line)
+{
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+// What the prefix's 64-bit cmd sees: its processor architecture (AMD64 shows that it is the 64-bit
+// one) and, for each path, whether a file or directory is there for it.
+struct NativeView {
+    std::string architecture;
+    std::vector<std::string> answers; // "found" or "missing", one per path
+};
+
+NativeView askNativeCmd(const std::vector<std::string>& paths)
+{
+    // A quoted path with spaces is not parsed inline by cmd /c: the checks go into a script.
+    const std::string script = kScratch + "check.bat";
+    const std::string answers = kScratch + "answers.txt";
+    std::string text = "@echo off\r\necho %PROCESSOR_ARCHITECTURE% > \"" + answers + "\"\r\n";
+    for (const std::string& path : paths) {
+        text += "if exist \"" + path + "\" (echo found >> \"" + answers + "\") else (echo missing >> \"" + answers +
+                "\")\r\n";
+    }
+    winsys_test::writeFile(script, text);
+    DeleteFileA(answers.c_str());
+    Process cmd(nativeSystemDir() + "cmd.exe", "/c " + script);
+    EXPECT_EQ(cmd.waitForExit(60s), std::optional<DWORD>(0));
+
+    NativeView view;
+    std::string all = winsys_test::readFile(answers);
+    for (std::size_t start = 0; start < all.size();) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        const std::string line = trimmed(all.substr(start, end - start));
+        if (view.architecture.empty()) {
+            view.architecture = line;
+        } else {
+            view.answers.push_back(line);
+        }
+        start = end + 1;
+    }
+    return view;
+}
+
+std::string withoutUninstallArgument(const std::string& command)
+{
+    const std::string argument = " /u";
+    if (command.size() < argument.size() || command.compare(command.size() - argument.size(), argument.size(), argument)) {
+        return command;
+    }
+    return command.substr(0, command.size() - argument.size());
+}
+
+std::vector<char> sourceFile(const std::string& relative)
+{
+    return readFile(fullPath(std::string(PACKAGE_SOURCE_DIR) + "/" + relative));
+}
+
+class Wow64Install : public ::testing::Test {
+protected:
+    const std::string installer = fullPath(AQUARIUM_EXE);
+    const std::string wow64 = wow64SystemDir();
+    const std::string engine = wow64 + "Coral Aquarium.scr";
+    const std::string dataDir = wow64 + "Coral Aquarium dir\\";
+    // Where a 32-bit program's "system32" path would leave them for 64-bit programs.
+    const std::string system32Engine = "C:\\windows\\system32\\Coral Aquarium.scr";
+    const std::string system32DataDir = "C:\\windows\\system32\\Coral Aquarium dir";
+    std::string savedProfile;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(wow64, "C:\\windows\\syswow64\\") << "this suite needs a 64-bit prefix";
+        CreateDirectoryA(kScratch.c_str(), nullptr);
+        savedProfile = profileValue();
+        removeSaver();
+    }
+
+    void TearDown() override
+    {
+        if (fileExists(dataDir + "readme.txt")) {
+            // Notepad, started by the install, is on its way (under emulation it takes a while).
+            waitForAnyWindow(kReadmeWindow, 30s);
+        }
+        closeWindowsTitled(kReadmeWindow);
+        removeSaver();
+        WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", savedProfile.c_str(), "system.ini");
+        winsys_test::removeTree(kScratch);
+    }
+
+    void removeSaver()
+    {
+        winsys_test::removeTree(engine);
+        winsys_test::removeTree(dataDir);
+        removeUninstallKeys();
+    }
+
+    std::int32_t runQuiet(const std::string& program)
+    {
+        const outcome::Run run = outcome::runAnsweringDialogs(program, "/q", 180000);
+        EXPECT_TRUE(run.exitCode.has_value()) << "the quiet install did not end";
+        for (const outcome::DialogSeen& dialog : run.dialogs) {
+            ADD_FAILURE() << "dialog " << dialog.caption << ": " << dialog.text;
+        }
+        return run.code();
+    }
+
+    // Neither the saver's files nor any trace of it in system32, where 64-bit programs look.
+    void expectNothingFor64BitPrograms(const std::string& recordedEngine)
+    {
+        const NativeView native = askNativeCmd({recordedEngine, system32Engine, system32DataDir});
+        EXPECT_EQ(native.architecture, "AMD64");
+        EXPECT_EQ(native.answers, (std::vector<std::string>{"missing", "missing", "missing"}));
+    }
+};
+
+class Wow64InstallOn : public Wow64Install, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Wow64InstallOn, RecordsTheFilesWhereEvery64BitProgramFindsThem)
+{
+    {
+        const winsys_test::PrefixVersion switched(GetParam());
+        ASSERT_TRUE(switched.set());
+        EXPECT_EQ(runQuiet(installer), 0);
+    }
+    // The files, in SysWOW64 under that name.
+    EXPECT_EQ(readFile(engine), readFile(fullPath(ENGINE_SCR)));
+    EXPECT_EQ(readFile(dataDir + "support7.bin"), sourceFile("support7.bin"));
+    EXPECT_EQ(readFile(dataDir + "pics\\fish.txt"), sourceFile("members/fish.txt"));
+    EXPECT_EQ(readFile(dataDir + "readme.txt"), sourceFile("readme.txt"));
+    EXPECT_TRUE(fileExists(dataDir + "saver.dat"));
+
+    // The two recorded paths name them, as the 32-bit installer reads them back.
+    const std::string screenSaver = profileValue();
+    EXPECT_EQ(screenSaver, shortPath(engine));
+    const std::optional<std::string> uninstall = uninstallValue(KEY_WOW64_32KEY, "UninstallString");
+    ASSERT_TRUE(uninstall.has_value()) << "no uninstall entry in the 32-bit view";
+    EXPECT_EQ(*uninstall, engine + " /u");
+    EXPECT_EQ(uninstallValue(KEY_WOW64_32KEY, "DisplayName"), std::optional<std::string>("Coral Aquarium Screen Saver"));
+    EXPECT_FALSE(uninstallKeyIn(KEY_WOW64_64KEY)) << "a 32-bit program's entry belongs in the 32-bit view";
+
+    // And a 64-bit program finds both, and nothing of the saver in its own system32.
+    const NativeView native =
+        askNativeCmd({screenSaver, withoutUninstallArgument(*uninstall), dataDir.substr(0, dataDir.size() - 1),
+                      system32Engine, system32DataDir});
+    EXPECT_EQ(native.architecture, "AMD64");
+    EXPECT_EQ(native.answers, (std::vector<std::string>{"found", "found", "found", "missing", "missing"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Wow64InstallOn, ::testing::Values("win7", "win10"));
+
+TEST_F(Wow64Install, ReplacesAnEarlierCopy)
+{
+    const winsys_test::PrefixVersion switched("win10");
+    ASSERT_TRUE(switched.set());
+    CreateDirectoryA(dataDir.c_str(), nullptr);
+    winsys_test::writeFile(engine, "old");
+    winsys_test::writeFile(dataDir + "stale.txt", "s");
+    SetFileAttributesA(engine.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_EQ(runQuiet(installer), 0);
+    EXPECT_EQ(readFile(engine), readFile(fullPath(ENGINE_SCR)));
+    EXPECT_FALSE(fileExists(dataDir + "stale.txt")) << "the old data directory goes with the old copy";
+    EXPECT_EQ(uninstallValue(KEY_WOW64_32KEY, "UninstallString"), std::optional<std::string>(engine + " /u"));
+}
+
+// A member that expands short fails the install after the engine and the support files are in
+// place: everything is taken back, in SysWOW64 and in both registry views.
+TEST_F(Wow64Install, FailedInstallTakesEverythingBack)
+{
+    const winsys_test::PrefixVersion switched("win7");
+    ASSERT_TRUE(switched.set());
+    outcome::InstallerImage image(installer);
+    image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
+    const std::string damaged = kScratch + "damaged.exe";
+    image.save(damaged);
+
+    const outcome::Run run = outcome::runAnsweringDialogs(damaged, "/q", 180000);
+    ASSERT_TRUE(run.exitCode.has_value()) << "the installer did not end";
+    EXPECT_EQ(run.code(), -13);
+    EXPECT_FALSE(fileExists(engine));
+    EXPECT_FALSE(directoryExists(dataDir));
+    EXPECT_FALSE(uninstallKeyIn(KEY_WOW64_32KEY));
+    EXPECT_FALSE(uninstallKeyIn(KEY_WOW64_64KEY));
+    EXPECT_EQ(profileValue(), savedProfile);
+    expectNothingFor64BitPrograms(engine);
+}
+
+// Vista and later read the manifest before the installer starts: it asks for administrator rights
+// (the system directory is the administrators') and names every Windows from Vista to 11. Windows
+// must accept it as a whole, or it would refuse to start the program.
+TEST(InstallerManifest, AsksForAdministratorRightsAndNamesVistaTo11)
+{
+    const std::string installer = fullPath(AQUARIUM_EXE);
+    HMODULE image = LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)); // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    const std::string manifest(bytes, SizeofResource(image, found));
+    FreeLibrary(image);
+
+    EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
+    EXPECT_EQ(manifest.find("asInvoker"), std::string::npos);
+    const char* const systems[] = {
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}", // Vista
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", // 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", // 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // 10 and 11
+    };
+    for (const char* id : systems) {
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>"), std::string::npos) << id;
+    }
+
+    ACTCTXA context{};
+    context.cbSize = sizeof context;
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = installer.c_str();
+    context.lpResourceName = MAKEINTRESOURCEA(1);
+    HANDLE activation = CreateActCtxA(&context);
+    EXPECT_NE(activation, INVALID_HANDLE_VALUE) << "the system refuses the manifest: error " << GetLastError();
+    if (activation != INVALID_HANDLE_VALUE) {
+        ReleaseActCtx(activation);
+    }
+}
+
+} // namespace
