@@ -1,11 +1,15 @@
 // Quiet installs of damaged or refused installers: whatever fails, nothing is installed, nothing is
 // written outside the work directory, and the work directory itself is gone when the installer ends.
 #include "driver.h"
+#include "earlier_saver.h"
 #include "install_outcome.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
 
 using namespace driver;
 
@@ -166,6 +170,135 @@ TEST_F(FailedInstall, ChangedByteIsRefusedAsADamagedInstaller)
         EXPECT_EQ(run.dialogs[1].text, "Installer file is corrupted. Vantrel Error: -608. ");
         expectNothingChanged();
     }
+}
+
+// An upgrade over an installed saver that fails late, after the earlier copy was set aside: the
+// earlier saver is back as it was, byte for byte (the user's settings file too), with its
+// uninstall entry and system.ini's line, nothing stays under a set-aside name and nothing in TEMP.
+class FailedUpgrade : public FailedInstall {
+protected:
+    earlier::SaverImage earlierSaver;
+
+    void SetUp() override
+    {
+        FailedInstall::SetUp();
+        ASSERT_NO_FATAL_FAILURE(earlier::install(installer, kTitle));
+        earlierSaver = earlier::SaverImage::capture(kTitle);
+        ASSERT_TRUE(earlierSaver.files.contains(kTitle + " dir\\settings.ini"));
+        ASSERT_NE(earlierSaver.screenSaver, "");
+    }
+
+    void TearDown() override
+    {
+        earlier::remove(kTitle);
+        FailedInstall::TearDown();
+    }
+
+    void expectEarlierSaverBack(const std::string& label)
+    {
+        EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(kTitle)), std::vector<std::string>{})
+            << label;
+        EXPECT_EQ(earlier::setAsideLeftovers(kTitle), std::vector<std::string>{}) << label;
+        EXPECT_EQ(outcome::differences(before.temp, outcome::SystemState::capture(temp, kTitle).temp),
+                  std::vector<std::string>{})
+            << label << ": in TEMP";
+    }
+};
+
+TEST_F(FailedUpgrade, DamagedPackageLeavesTheEarlierSaverAsItWas)
+{
+    auto entry = [](format::Slot which, const std::function<void(format::PackageEntry&)>& edit) {
+        return [which, edit](outcome::InstallerImage& image) { edit(image.table().entries[format::index(which)]); };
+    };
+    const FaultCase cases[] = {
+        {"compressed engine expanding short", entry(format::Slot::engine, [](auto& e) { e.expandedSize += 10; }), -13,
+         nullptr},
+        {"compressed member expanding short",
+         [](outcome::InstallerImage& image) {
+             image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
+         },
+         -13, nullptr},
+        {"member refused for its name",
+         [](outcome::InstallerImage& image) {
+             image.editMember(2, [](format::DataFileIndexRecord& r) { format::setMemberName(r, "..\\escaped.txt"); });
+         },
+         -601, nullptr},
+    };
+    for (const FaultCase& c : cases) {
+        const outcome::Run run = outcome::runAnsweringDialogs(damaged("damaged.exe", c.edit), "/q");
+        ASSERT_TRUE(run.exitCode.has_value()) << c.label << ": the installer did not end";
+        EXPECT_EQ(run.code(), c.code) << c.label;
+        expectEarlierSaverBack(c.label);
+    }
+}
+
+// A file of the earlier saver held open by another program stays where it is; writing the new
+// one over it fails (a data file member, then the readme copied at the end), and the rest of the
+// earlier saver comes back around it.
+TEST_F(FailedUpgrade, FileInUseLeavesTheEarlierSaverAsItWas)
+{
+    const std::string dataDir = outcome::systemDir() + kTitle + " dir\\";
+    for (const char* inUse : {"movie.swf", "readme.txt"}) {
+        {
+            const HANDLE lock =
+                CreateFileA((dataDir + inUse).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(lock, INVALID_HANDLE_VALUE) << inUse;
+            const outcome::Run run = outcome::runAnsweringDialogs(installer, "/q");
+            CloseHandle(lock);
+            ASSERT_TRUE(run.exitCode.has_value()) << inUse << ": the installer did not end";
+            EXPECT_EQ(run.code(), ERROR_SHARING_VIOLATION) << inUse;
+        }
+        expectEarlierSaverBack(inUse);
+    }
+}
+
+// What cannot go back is reported and kept under its set-aside name: here the new engine, held
+// open by another program as soon as it is written, can be neither removed nor replaced.
+TEST_F(FailedUpgrade, WhatCannotBePutBackIsReportedAndKept)
+{
+    const std::string system = outcome::systemDir();
+    const std::string engine = system + kTitle + ".scr";
+    const std::string engineAside = engine + ".zqa";
+    std::atomic<HANDLE> held{INVALID_HANDLE_VALUE};
+    std::thread holder([&] {
+        driver::waitUntil([&] { return fileExists(engineAside); }, driver::Duration(60000));
+        driver::waitUntil([&] {
+            held = CreateFileA(engine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            return held != INVALID_HANDLE_VALUE;
+        }, driver::Duration(60000));
+    });
+    const std::string program = damaged("short-member.exe", [](outcome::InstallerImage& image) {
+        image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
+    });
+    const outcome::Run run = outcome::runAnsweringDialogs(program, "/q");
+    holder.join();
+    ASSERT_NE(held.load(), INVALID_HANDLE_VALUE) << "the new engine was never held";
+    CloseHandle(held.load());
+    EXPECT_EQ(run.code(), -13);
+    ASSERT_FALSE(run.dialogs.empty());
+    EXPECT_EQ(run.dialogs.back().caption, "Error");
+    EXPECT_EQ(run.dialogs.back().text, "The screen saver that was installed before could not be put back completely. "
+                                       "What could not be put back is kept under these names:\r\n\r\n" +
+                                           engineAside);
+    EXPECT_EQ(readFile(engineAside), std::vector<char>(earlierSaver.files.at(kTitle + ".scr").begin(),
+                                                       earlierSaver.files.at(kTitle + ".scr").end()));
+    // Everything else is back.
+    EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(kTitle)),
+              (std::vector<std::string>{"~ " + kTitle + ".scr"}));
+}
+
+TEST_F(FailedUpgrade, SuccessfulUpgradeLeavesNoSetAsideCopy)
+{
+    const outcome::Run run = outcome::runAnsweringDialogs(installer, "/q");
+    driver::waitForAnyWindow("readme.txt - Notepad", driver::Duration(10000));
+    driver::closeWindowsTitled("readme.txt - Notepad");
+    EXPECT_EQ(run.code(), 0);
+    EXPECT_EQ(earlier::setAsideLeftovers(kTitle), std::vector<std::string>{});
+    const earlier::SaverImage upgraded = earlier::SaverImage::capture(kTitle);
+    EXPECT_NE(upgraded.files.at(kTitle + ".scr"), earlierSaver.files.at(kTitle + ".scr")) << "the engine was not replaced";
+    EXPECT_NE(upgraded.files.at(kTitle + " dir\\saver1.dll"), earlierSaver.files.at(kTitle + " dir\\saver1.dll"));
+    EXPECT_FALSE(upgraded.files.contains(kTitle + " dir\\settings.ini")) << "the earlier data directory goes, as ever";
+    EXPECT_EQ(upgraded.screenSaver, earlierSaver.screenSaver);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // hidden with "/Q", and for a major update over a player in use, its prompt answered and the
 // restart question asked.
 #include "driver.h"
+#include "forms/installer_window_ids.h"
 #include "saver_fixture.h"
 #include "winsys_test_support.h"
 #include "ui/message_dialog.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <sstream>
+#include <vector>
 
 using namespace driver;
 using e2e::systemDir;
@@ -190,6 +193,122 @@ TEST_F(FlashInstall, DecisionByTheInstalledPlayer)
             pressButton(prompt, IDYES);
             EXPECT_TRUE(waitForSetupStep("answered 6", 10s));
         }
+    }
+}
+
+std::string windowsDir()
+{
+    char buffer[MAX_PATH] = {};
+    GetWindowsDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer) + "\\";
+}
+
+std::string shortPath(const std::string& path)
+{
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+    return std::string(buffer, length);
+}
+
+const std::string kWindowCaption = "Install Screen Saver: Coral Aquarium";
+constexpr const char* kSessionManager = "System\\CurrentControlSet\\Control\\Session Manager";
+
+// The deletions the prefix will carry out at its next start: the NT family's pending renames
+// (pairs of path and target, an empty target deleting), as raw text.
+std::string pendingRenames()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    std::vector<char> data(65536);
+    DWORD size = static_cast<DWORD>(data.size());
+    const LONG status =
+        RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? std::string(data.data(), size) : std::string();
+}
+
+void clearPendingRenames()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "PendingFileRenameOperations");
+        RegCloseKey(key);
+    }
+}
+
+// The installer ends while the setup it started from its work directory still runs: everything
+// else in the work directory goes at once, and the setup's file and the directory are marked for
+// deletion at the next start of Windows, where the running version keeps such marks. Another
+// installer's work directory, in use meanwhile, is not touched.
+TEST_F(FlashInstall, WorkDirectoryOfASetupStillRunningGoesAtRestart)
+{
+    const winsys_test::ScopedEnv slowSetup("FLASH_SETUP_DELAY_MS", "25000");
+    const winsys_test::ScopedEnv noPrompt("FLASH_SETUP_NO_PROMPT", "1");
+    const winsys_test::ScopedEnv holdImage("FLASH_SETUP_HOLD_IMAGE", "1");
+    for (const std::string version : {"winxp", "win98"}) {
+        SCOPED_TRACE(version);
+        const InstalledPlayer none(nullptr);
+        DeleteFileA(setupLog.c_str());
+        clearPendingRenames();
+        const std::string wininit = windowsDir() + "wininit.ini";
+        DeleteFileA(wininit.c_str());
+        const std::set<std::string> before = e2e::workDirs(temp);
+        // Another installer, waiting at its window with its own work directory.
+        Process other(installer);
+        ASSERT_NE(waitForWindowWithControl(other.id(), kWindowCaption, installer_window::kInstallButtonId, 60s), nullptr);
+        std::set<std::string> otherDirs = e2e::workDirs(temp);
+        ASSERT_EQ(otherDirs.size(), before.size() + 1);
+        std::string otherDir;
+        for (const std::string& dir : otherDirs)
+            if (!before.contains(dir)) otherDir = temp + "\\" + dir + "\\";
+        const std::vector<std::string> otherFiles = listNames(otherDir + "*");
+
+        std::string workDir;
+        {
+            const winsys_test::PrefixVersion switched(version);
+            Process process(installer, "/q");
+            ASSERT_TRUE(waitForSetupStep("args /Q", 60s)) << "the carried setup did not start";
+            const auto code = process.waitForExit(90s);
+            ASSERT_TRUE(code.has_value());
+            EXPECT_EQ(*code, 0u);
+        }
+        for (const std::string& dir : e2e::workDirs(temp))
+            if (!otherDirs.contains(dir)) workDir = temp + "\\" + dir + "\\";
+        ASSERT_FALSE(workDir.empty()) << "the work directory went although its setup still runs";
+        EXPECT_EQ(listNames(workDir + "*.*"), (std::vector<std::string>{".", "..", "flashax7.exe"}))
+            << "only the running setup stays";
+        const std::string setup = workDir + "flashax7.exe";
+        if (version == "win98") {
+            const std::string text = winsys_test::readFile(wininit);
+            const std::size_t file = text.find("NUL=" + shortPath(setup) + "\r\n");
+            const std::string dir = shortPath(workDir);
+            const std::size_t folder = text.find("NUL=" + dir.substr(0, dir.size() - 1) + "\r\n");
+            EXPECT_EQ(text.rfind("[rename]\r\n", 0), 0u) << text;
+            EXPECT_NE(file, std::string::npos) << text;
+            EXPECT_NE(folder, std::string::npos) << text;
+            EXPECT_LT(file, folder) << "the directory must go after what it holds";
+        } else {
+            const std::string renames = pendingRenames();
+            const std::string nul(1, '\0');
+            const std::size_t file = renames.find("\\??\\" + setup + nul + nul);
+            const std::size_t folder = renames.find("\\??\\" + workDir.substr(0, workDir.size() - 1) + nul + nul);
+            EXPECT_NE(file, std::string::npos);
+            EXPECT_NE(folder, std::string::npos);
+            EXPECT_LT(file, folder) << "the directory must go after what it holds";
+        }
+        EXPECT_GT(otherFiles.size(), 2u);
+        EXPECT_EQ(listNames(otherDir + "*"), otherFiles) << "another installer's work directory was touched";
+
+        // The setup ends on its own; what it left goes, and so do the marks, before the next case.
+        EXPECT_TRUE(waitForSetupStep("installed", 60s));
+        EXPECT_TRUE(waitUntil([&] { return DeleteFileA(setup.c_str()) != 0; }, 30s)) << "the setup did not end";
+        RemoveDirectoryA(workDir.c_str());
+        clearPendingRenames();
+        DeleteFileA(wininit.c_str());
+        HWND otherWindow = waitForWindowWithControl(other.id(), kWindowCaption, installer_window::kInstallButtonId, 5s);
+        if (otherWindow) closeWindow(otherWindow);
+        EXPECT_TRUE(other.waitForExit(30s).has_value());
+        closeReadmeAndUninstall();
     }
 }
 

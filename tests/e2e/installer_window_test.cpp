@@ -2,6 +2,7 @@
 // by caption and driven from outside as a user would, checked by its controls, its dialogs, the
 // files, registry and system.ini it leaves, and its exit.
 #include "control_panel.h"
+#include "earlier_saver.h"
 #include "installer_window_fixture.h"
 #include "winsys_test_support.h"
 
@@ -238,6 +239,82 @@ TEST_F(InstallerWindow, CancelDuringTheInstallRemovesWhatItWrote)
     EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
     expectNothingInstalled();
     expectWorkDirectoryRemoved();
+}
+
+// Cancel during an upgrade: what was written goes, and the saver installed before is back as it
+// was, byte for byte, with its uninstall entry and system.ini's line.
+TEST_F(InstallerWindow, CancelDuringAnUpgradePutsBackTheEarlierSaver)
+{
+    ASSERT_NO_FATAL_FAILURE(earlier::install(installer, "Coral Aquarium"));
+    const earlier::SaverImage earlierSaver = earlier::SaverImage::capture("Coral Aquarium");
+    Process process(installer);
+    HWND window = waitForInstallerWindow(process);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+    HWND overwrite = waitForWindow(process.id(), kConfirmCaption, 30s);
+    ASSERT_NE(overwrite, nullptr);
+    ASSERT_TRUE(pressButton(overwrite, IDOK));
+    bool cancelled = false;
+    const InstallWatch watch = watchInstall(process, window, {kConfirmCaption}, [&](const std::string& text) {
+        if (!cancelled && text == "Expanding files...") {
+            cancelled = clickOnce(window, ids::kCancelButtonId);
+        }
+    });
+    EXPECT_TRUE(cancelled) << ::testing::PrintToString(watch.statuses);
+    EXPECT_EQ(watch.question, nullptr) << "a cancelled install asks nothing";
+    EXPECT_EQ(process.waitForExit(30s), std::optional<DWORD>(0));
+    EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture("Coral Aquarium")),
+              std::vector<std::string>{});
+    EXPECT_EQ(earlier::setAsideLeftovers("Coral Aquarium"), std::vector<std::string>{});
+    expectWorkDirectoryRemoved();
+    earlier::remove("Coral Aquarium");
+}
+
+// An installer killed in the middle of an upgrade leaves the earlier saver set aside and its
+// record beside it; the next run of the installer puts the earlier saver back as it was, before
+// its window is even shown.
+TEST_F(InstallerWindow, KilledUpgradeIsPutRightByTheNextRun)
+{
+    const std::string title = "Coral Aquarium";
+    ASSERT_NO_FATAL_FAILURE(earlier::install(installer, title));
+    const earlier::SaverImage earlierSaver = earlier::SaverImage::capture(title);
+    const std::string record = system + title + ".zqr";
+    {
+        Process killed(installer);
+        HWND window = waitForInstallerWindow(killed);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
+        HWND overwrite = waitForWindow(killed.id(), kConfirmCaption, 30s);
+        ASSERT_NE(overwrite, nullptr);
+        ASSERT_TRUE(pressButton(overwrite, IDOK));
+        bool stopped = false;
+        watchInstall(killed, window, {}, [&](const std::string& text) {
+            if (!stopped && text == "Expanding files...") {
+                killed.kill();
+                stopped = true;
+            }
+        });
+        ASSERT_TRUE(stopped) << "the install was not caught part way";
+    }
+    EXPECT_EQ(earlier::setAsideLeftovers(title).size(), 2u) << "the upgrade had not set the earlier saver aside";
+    EXPECT_TRUE(fileExists(record));
+    EXPECT_NE(earlier::differences(earlierSaver, earlier::SaverImage::capture(title)), std::vector<std::string>{});
+
+    Process next(installer);
+    HWND window = waitForInstallerWindow(next);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(title)), std::vector<std::string>{});
+    EXPECT_EQ(earlier::setAsideLeftovers(title), std::vector<std::string>{});
+    EXPECT_FALSE(fileExists(record));
+    ASSERT_TRUE(clickOnce(window, ids::kCancelButtonId));
+    EXPECT_EQ(next.waitForExit(30s), std::optional<DWORD>(0));
+    // The killed installer's work directory is all it leaves, as it never got to remove it.
+    for (const std::string& dir : e2e::workDirs(temp)) {
+        if (!workDirsBefore.contains(dir)) {
+            winsys_test::removeTree(temp + "\\" + dir);
+        }
+    }
+    earlier::remove(title);
 }
 
 // An installed copy is only replaced once the user agrees: Cancel keeps it and the window ready for

@@ -2,6 +2,7 @@
 // system_faults.sh outside Wine): the result code, nothing half-written left installed, nothing
 // left in TEMP, system.ini and the uninstall entry untouched.
 #include "driver.h"
+#include "earlier_saver.h"
 #include "install_outcome.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,29 @@ TEST_F(SystemDirectoryFull, FailsAndTakesBackWhatItWrote)
         if (c.tempOnTheDrive)
             RemoveDirectoryA(tempDir.c_str());
     }
+}
+
+// An upgrade that runs out of space while it writes the data file's members puts back the saver
+// it replaced, byte for byte, with its uninstall entry and system.ini's line.
+TEST_F(SystemDirectoryFull, UpgradePutsBackTheEarlierSaver)
+{
+    if (!faultInPlace("system-full"))
+        GTEST_SKIP();
+    ASSERT_NO_FATAL_FAILURE(earlier::install(installer, kTitle));
+    const earlier::SaverImage earlierSaver = earlier::SaverImage::capture(kTitle);
+    outcome::InstallerImage image(installer);
+    auto written = [&](format::Slot slot) {
+        return pages(static_cast<std::uint64_t>(image.table().entries[format::index(slot)].expandedSize));
+    };
+    ASSERT_NO_FATAL_FAILURE(fillLeaving(written(format::Slot::engine) + written(format::Slot::support7) +
+                                        written(format::Slot::support9) + written(format::Slot::support10) +
+                                        2 * kPage));
+    const outcome::Run run = outcome::runAnsweringDialogs(installer, "/q");
+    DeleteFileA(filler.c_str());
+    EXPECT_EQ(run.code(), ERROR_DISK_FULL);
+    EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(kTitle)), std::vector<std::string>{});
+    EXPECT_EQ(earlier::setAsideLeftovers(kTitle), std::vector<std::string>{});
+    earlier::remove(kTitle);
 }
 
 TEST_F(ReadOnlySystemDirectory, FailsAndLeavesNothing)

@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
+#include "winsys/restart_deletion.h"
 
 #include <algorithm>
 
@@ -147,11 +148,11 @@ void TInstallerForm::onClose()
         moviePanel1->stopMovie();
     }
     // Whatever the outcome, the copy of the installer and everything extracted go with the window;
-    // a file still in use only leaves the directory behind. A failed install keeps the data file
+    // a file still in use (the carried player setup may still run) and the directory go at restart. A failed install keeps the data file
     // open for a later attempt; there is none now, and the open file would block the removal.
     package::closeDataFile();
     if (!installPaths().WorkDir.empty()) {
-        deleteDirTree(installPaths().WorkDir);
+        deleteDirTreeNowOrAtRestart(installPaths().WorkDir);
     }
     ui::Application::instance().terminate();
 }

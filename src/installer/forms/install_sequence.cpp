@@ -17,15 +17,27 @@
 #include "winsys/existing_saver.h"
 #include "winsys/install_paths.h"
 #include "winsys/saver_activation.h"
+#include "winsys/saver_set_aside.h"
 #include "base/system_library.h"
 
 #include <windows.h>
+
+#include <vector>
 
 namespace {
 
 std::string slotName(format::Slot slot)
 {
     return package::installerPackage().slotName(format::index(slot));
+}
+
+// Removes what a failed or cancelled install wrote, then puts back the copy it replaced.
+void takeBackInstall()
+{
+    cleanUpFailedInstall(slotName(format::Slot::engine));
+    if (const std::vector<std::string> keptAside = restoreSetAsideSaver(); !keptAside.empty()) {
+        reportNotRestored(keptAside);
+    }
 }
 
 } // namespace
@@ -61,6 +73,7 @@ int32_t TInstallerForm::runInstallSequence()
     const bool quiet = installMode == kQuietMode;
     int32_t result = result::ok;
     int32_t activationResult = result::ok;
+    bool targetPrepared = false; // from here on the install writes, and a failure takes it back
     auto clear = [&] { return !state.cancelRequested && result == result::ok; };
 
     prepareFormForInstallation();
@@ -69,6 +82,7 @@ int32_t TInstallerForm::runInstallSequence()
     }
     if (!state.cancelRequested) {
         result = prepareSaverTarget(paths.SystemDir, paths.SaverName, !quiet, quiet ? "" : saverExistsQuestion());
+        targetPrepared = result == result::ok;
         if (result == result::userDeclined) {
             state.cancelRequested = true;
         }
@@ -107,8 +121,13 @@ int32_t TInstallerForm::runInstallSequence()
         registerUninstall(paths.SaverName);
     }
     deleteFileForced(paths.WorkDataFile);
-    if (result != result::ok && result != result::userDeclined) {
-        cleanUpFailedInstall(slotName(format::Slot::engine));
+    // A failed activation leaves the new saver's files installed, so it keeps them too.
+    const bool takeBack = targetPrepared && (result != result::ok || state.cancelRequested);
+    if (takeBack && !state.cancelRequested) {
+        takeBackInstall();
+    }
+    if (!takeBack) {
+        discardSetAsideSaver();
     }
     if (!state.cancelRequested && activationResult != result::ok) {
         result = activationResult;
@@ -118,8 +137,8 @@ int32_t TInstallerForm::runInstallSequence()
         setupFormForInstallationComplete(result);
     } else {
         showStatus(resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
-        if (result != result::userDeclined) {
-            cleanUpFailedInstall(slotName(format::Slot::engine));
+        if (takeBack) {
+            takeBackInstall();
         }
         resetFormAfterAbort();
     }

@@ -20,6 +20,7 @@
 #include "winsys/QLX_StringUtils.h"
 #include "winsys/display_properties.h"
 #include "winsys/install_paths.h"
+#include "winsys/saver_set_aside.h"
 
 #include <windows.h>
 
@@ -150,6 +151,8 @@ int32_t TInstallerForm::runStartupSteps()
         preparingInstallWnd->centerOnScreen();
     }
     setSaverLocations(package::installerPackage().table);
+    // An installer of this saver killed during an upgrade may have left its earlier copy aside.
+    recoverSetAsideSaver(installPaths().SystemDir, installPaths().SaverName);
     hasReadMe = header.readmeFlag != 0;
     if (hasReadMe) {
         result = package::extractReadme();

@@ -114,7 +114,7 @@ bool isDotEntry(const char* name)
     return std::string_view(name) == "." || std::string_view(name) == "..";
 }
 
-// Removes one directory entry of a tree walk. A non-zero result stops the walk.
+// Removes one directory entry of a tree walk; non-zero when a file in it could not be deleted.
 int32_t deleteTreeEntry(const std::string& dir, const WIN32_FIND_DATAA& entry)
 {
     const std::string path = dir + entry.cFileName;
@@ -230,11 +230,14 @@ int32_t deleteDirTree(const std::string& dir)
         WIN32_FIND_DATAA entry {};
         const FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry));
         if (listing.valid()) {
+            // A file in use does not stop the walk: everything else still goes at once.
+            int32_t firstFailure = 0;
             do {
                 if (isDotEntry(entry.cFileName)) continue;
                 const int32_t result = deleteTreeEntry(root, entry);
-                if (result != 0) return result;
+                if (firstFailure == 0) firstFailure = result;
             } while (FindNextFileA(listing.get(), &entry));
+            if (firstFailure != 0) return firstFailure;
         }
     }
     if (directoryExists(root)) {

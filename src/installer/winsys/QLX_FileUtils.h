@@ -40,9 +40,9 @@ int32_t deleteFileForced(const std::string& path);
 // kResultSaverInUse (path ends in .scr, any case) or kResultDirRemoveFailed (no attempt made).
 int32_t deleteFileRetrying(const std::string& path, int attempts);
 
-// Deletes dir (ending with a backslash) and everything in it.
-// 0 (also for a missing directory), the code of a file in dir that could not be deleted,
-// or kResultDirRemoveFailed.
+// Deletes dir (ending with a backslash) and everything in it that can be deleted, going on past
+// files in use. 0 (also for a missing directory), the code of the first file in dir that could
+// not be deleted, or kResultDirRemoveFailed.
 int32_t deleteDirTree(const std::string& dir);
 
 // Creates dir and every missing parent; failures are ignored.

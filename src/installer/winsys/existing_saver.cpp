@@ -7,14 +7,22 @@
 #include "base/string_ids.h"
 #include "ui/message_dialog.h"
 #include "winsys/QLX_FileUtils.h"
+#include "winsys/QLX_StringUtils.h"
 #include "winsys/display_properties.h"
 #include "winsys/install_paths.h"
+#include "winsys/saver_set_aside.h"
 
 #include <windows.h>
+
+#include <vector>
 
 namespace {
 
 constexpr int kDialogCancelId = 2;
+
+// As many as a package entry's target gets: the preview Display Properties was told to close may
+// still hold the engine for a moment.
+constexpr int kEngineMoveAttempts = 1000;
 
 // Written as a literal here, as the data directory's name must not change with a translation.
 constexpr const char* kDataDirSuffix = " dir\\";
@@ -66,20 +74,6 @@ bool saverInstalledIn(const std::string& dir, const std::string& name)
     return fileExists(dir + name + ".scr") || directoryExists(dir + name + kDataDirSuffix);
 }
 
-int32_t removeSaverFrom(const std::string& dir, const std::string& name)
-{
-    int32_t code = result::ok;
-    const std::string engine = dir + name + ".scr";
-    if (fileExists(engine)) {
-        code = deleteFileForced(engine);
-    }
-    const std::string dataDir = dir + name + kDataDirSuffix;
-    if (directoryExists(dataDir)) {
-        code = deleteDirTree(dataDir);
-    }
-    return code;
-}
-
 int32_t createSaverDataDir(const std::string& dir, const std::string& name)
 {
     const std::string path = dir + name + kDataDirSuffix;
@@ -111,15 +105,24 @@ int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool
             return result::userDeclined;
         }
     }
-    // Whatever resists removal shows later: an engine in use as -38 when its entry is written,
-    // any other file stays in place.
-    if (inWindows) {
-        removeSaverFrom(windowsDir, name);
-    }
+    // The earlier copy is only set aside: a failed or cancelled install puts it back.
+    std::vector<std::string> installedIn;
     if (inTarget) {
-        removeSaverFrom(dir, name);
+        installedIn.push_back(dir);
     }
-    return createSaverDataDir(dir, name);
+    if (inWindows && lowerAscii(windowsDir) != lowerAscii(dir)) {
+        installedIn.push_back(windowsDir);
+    }
+    if (const int32_t code = setAsideSaver(installedIn, name, kEngineMoveAttempts); code != result::ok) {
+        return code;
+    }
+    const int32_t code = createSaverDataDir(dir, name);
+    if (code != result::ok) {
+        if (const std::vector<std::string> keptAside = restoreSetAsideSaver(); !keptAside.empty()) {
+            reportNotRestored(keptAside);
+        }
+    }
+    return code;
 }
 
 int32_t copySaverDocuments(const SaverDocument& license, const SaverDocument& readme)

@@ -1,5 +1,5 @@
-// An earlier copy of a saver: finding it in the system and Windows directories, removing it once
-// the user agrees, preparing the new saver's data directory, and placing the licence and readme
+// An earlier copy of a saver: finding it in the system and Windows directories, setting it aside
+// once the user agrees, preparing the new saver's data directory, and placing the licence and readme
 // beside the saver's data. Also tells an open Display Properties window to let go of the engine.
 #pragma once
 
@@ -14,17 +14,14 @@ bool closeDisplayProperties();
 // the directory dir + name + " dir\" exists.
 bool saverInstalledIn(const std::string& dir, const std::string& name);
 
-// Deletes the engine file and the data directory of the saver in dir.
-// 0, or the failure of the last removal tried (kResultFileInUse, kResultDirRemoveFailed, ...).
-int32_t removeSaverFrom(const std::string& dir, const std::string& name);
-
 // Creates dir + name + " dir\". 0 (also when it exists) or the system's error code.
 int32_t createSaverDataDir(const std::string& dir, const std::string& name);
 
 // Clears the way for the saver name in dir: when a copy is installed there or in WindowsDir and
-// confirm is set, asks name + question (OK / Cancel); then removes both copies, the Windows
-// directory's first, and creates the data directory. 0, result::userDeclined with nothing
-// changed, result::unsafeName for a name that cannot name a file, or the system's error code.
+// confirm is set, asks name + question (OK / Cancel); then sets both copies aside (see
+// saver_set_aside.h) and creates the data directory. 0; or, with nothing changed,
+// result::userDeclined, result::unsafeName for a name that cannot name a file,
+// result::saverInUse for an engine in use, or the system's error code.
 int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool confirm, const std::string& question);
 
 // The string-table question that prepareSaverTarget asks in a windowed install.

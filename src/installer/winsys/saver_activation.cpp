@@ -79,6 +79,18 @@ std::string shortPathOf(const std::string& path)
     return std::string(buffer, length);
 }
 
+std::string activeSaverSetting()
+{
+    char value[MAX_PATH] = {};
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, kProfileFile);
+    return value;
+}
+
+void putActiveSaverSetting(const std::string& value)
+{
+    WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", value.empty() ? nullptr : value.c_str(), kProfileFile);
+}
+
 int32_t writeActivationSetting(const std::string& enginePath)
 {
     const std::string shortPath = shortPathOf(enginePath);
@@ -171,6 +183,59 @@ int32_t unregisterUninstall(const std::string& name)
 {
     const int32_t code = unregisterUninstallUnder(name, HKEY_LOCAL_MACHINE);
     return code == result::ok ? code : unregisterUninstallUnder(name, HKEY_CURRENT_USER);
+}
+
+UninstallEntry readUninstallEntry(const std::string& name, HKEY root)
+{
+    UninstallEntry entry;
+    HKEY raw = nullptr;
+    if (!usableSaverName(name) || RegOpenKeyExA(root, uninstallKeyPath(name).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) {
+        return entry;
+    }
+    const ui::RegKey key(raw);
+    entry.present = true;
+    DWORD count = 0;
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
+                         &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
+        return entry;
+    }
+    for (DWORD index = 0; index < count; ++index) {
+        std::vector<char> valueName(longestName + 2);
+        RegistryValue value;
+        value.data.resize(longestData + 1);
+        DWORD nameLength = static_cast<DWORD>(valueName.size());
+        DWORD dataLength = static_cast<DWORD>(value.data.size());
+        if (RegEnumValueA(key.get(), index, valueName.data(), &nameLength, nullptr, &value.type, value.data.data(),
+                          &dataLength) != ERROR_SUCCESS) {
+            continue;
+        }
+        value.name.assign(valueName.data(), nameLength);
+        value.data.resize(dataLength);
+        entry.values.push_back(std::move(value));
+    }
+    return entry;
+}
+
+bool restoreUninstallEntry(const std::string& name, HKEY root, const UninstallEntry& entry)
+{
+    if (!entry.present) {
+        return true;
+    }
+    HKEY raw = nullptr;
+    if (!usableSaverName(name) || RegCreateKeyExA(root, uninstallKeyPath(name).c_str(), 0, nullptr,
+                                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
+                                                  nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const ui::RegKey key(raw);
+    bool written = true;
+    for (const RegistryValue& value : entry.values) {
+        written = RegSetValueExA(key.get(), value.name.c_str(), 0, value.type, value.data.data(),
+                                 static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS && written;
+    }
+    return written;
 }
 
 void cleanUpFailedInstall(const std::string& engineName)

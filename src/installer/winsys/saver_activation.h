@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Uninstall entries live in this key (under HKEY_LOCAL_MACHINE, or HKEY_CURRENT_USER when that
 // is refused), one subkey per saver name.
@@ -19,6 +20,11 @@ std::string shortPathOf(const std::string& path);
 // screen saving on. 0; result::fileMissing when the engine has no short form (nothing written);
 // result::settingNotWritten when system.ini refuses the write, after telling the user.
 int32_t activateSaver(const std::string& engineName);
+
+// The value of system.ini [boot] SCRNSAVE.EXE ("" when there is none), and its replacement (an
+// empty value removes the line).
+std::string activeSaverSetting();
+void putActiveSaverSetting(const std::string& value);
 
 // activateSaver without the dialog: the same result codes.
 int32_t writeActivationSetting(const std::string& enginePath);
@@ -36,6 +42,22 @@ int32_t registerUninstallUnder(const std::string& name, HKEY root);
 // that is not there counts as removed. 0 or result::uninstallRemoveFailed.
 int32_t unregisterUninstall(const std::string& name);
 int32_t unregisterUninstallUnder(const std::string& name, HKEY root);
+
+// An uninstall entry as it stands under one root key: its values, whatever their type.
+struct RegistryValue {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+struct UninstallEntry {
+    bool present = false;
+    std::vector<RegistryValue> values;
+};
+
+// The saver's entry under root, to be written back by restoreUninstallEntry (which creates the
+// key with those values; false when it could not). An entry that was not present is left alone.
+UninstallEntry readUninstallEntry(const std::string& name, HKEY root);
+bool restoreUninstallEntry(const std::string& name, HKEY root, const UninstallEntry& entry);
 
 // Removes SaverDataDir, the engine file SystemDir + engineName and the uninstall entry of
 // SaverName, as far as possible. system.ini is left as activation set it.

@@ -4,7 +4,8 @@
 // No. "/Q" is required, as the installer always passes it; without it nothing is installed.
 // Test options from the environment: FLASH_SETUP_NO_PROMPT=1 leaves the prompt out,
 // FLASH_SETUP_DELAY_MS waits before installing, FLASH_SETUP_LOG names a file that gets one line
-// per step ("args ...", "installed PATH" or "replaced-at-restart PATH", "answered N").
+// per step ("args ...", "installed PATH" or "replaced-at-restart PATH", "answered N"),
+// FLASH_SETUP_HOLD_IMAGE=1 keeps its own file from being deleted while it runs (see holdOwnFile).
 #include <windows.h>
 
 #include "../stand_in_log.h"
@@ -67,10 +68,20 @@ std::string install()
     return "replaced-at-restart " + target;
 }
 
+// Windows refuses to delete the file of a running program; Wine 8 lets it go. Held open without
+// delete sharing, the file stays as it would on Windows until the program ends.
+void holdOwnFile()
+{
+    char path[MAX_PATH] {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
+    if (environment("FLASH_SETUP_HOLD_IMAGE") == "1") holdOwnFile();
     const std::string arguments = commandLine;
     log("args " + arguments);
     if (arguments.find("/Q") == std::string::npos && arguments.find("/q") == std::string::npos) return 1;

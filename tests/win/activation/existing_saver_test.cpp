@@ -1,5 +1,6 @@
 // An earlier copy of the saver: detection in the system and Windows directories, the overwrite
-// question, removal, the data directory, and the licence and readme copies. Two scratch
+// question, setting it aside and putting it back or deleting it, the data directory, and the
+// licence and readme copies. Two scratch
 // directories stand in for the system and Windows directories.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include "base/result_codes.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/existing_saver.h"
+#include "winsys/saver_activation.h"
+#include "winsys/saver_set_aside.h"
+#include "winsys/set_aside_record.h"
 #include "winsys_test_support.h"
 
 namespace {
@@ -81,6 +85,10 @@ TEST_F(ExistingSaver, AnOldDataDirectoryInTheWindowsDirectoryIsRemovedAfterOk)
     EXPECT_FALSE(exists(windows / (kName + " dir")));
     EXPECT_FALSE(saverInstalledIn(windows.path(), kName));
     EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
+    // Set aside until the install is known to have worked.
+    EXPECT_EQ(winsys_test::readFile(windows / (kName + " dir.zqa\\media\\clip.swf")), "old movie");
+    discardSetAsideSaver();
+    EXPECT_FALSE(exists(windows / (kName + " dir.zqa")));
 }
 
 TEST_F(ExistingSaver, CancelGivesUserDeclinedAndChangesNothing)
@@ -98,7 +106,7 @@ TEST_F(ExistingSaver, CancelGivesUserDeclinedAndChangesNothing)
     EXPECT_FALSE(exists(system / (kName + " dir")));
 }
 
-TEST_F(ExistingSaver, QuietReplacementRemovesBothCopiesWithoutAQuestion)
+TEST_F(ExistingSaver, QuietReplacementSetsBothCopiesAsideWithoutAQuestion)
 {
     makeEngine(system);
     makeDataDir(system);
@@ -113,18 +121,122 @@ TEST_F(ExistingSaver, QuietReplacementRemovesBothCopiesWithoutAQuestion)
     // The data directory is there again, empty, for the new copy.
     EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
     EXPECT_FALSE(exists(system / (kName + " dir\\saver.dat")));
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + ".scr.zqa")), "old engine");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir.zqa\\saver.dat")), "old data");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir.zqa\\media\\clip.swf")), "old movie");
+    }
+    // Once the new copy is in, the earlier one goes, as a plain removal would have done.
+    discardSetAsideSaver();
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_FALSE(exists(*dir / (kName + ".scr.zqa")));
+        EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
+    }
+    EXPECT_FALSE(saverInstalledIn(windows.path(), kName));
 }
 
-TEST_F(ExistingSaver, AnEngineInUseSurvivesWithoutFailingThePreparation)
+TEST_F(ExistingSaver, AnEngineInUseGivesSaverInUseAndChangesNothing)
 {
     makeEngine(system);
+    makeDataDir(system);
+    makeEngine(windows);
     const winsys_test::LockedFile preview(system / (kName + ".scr"));
     ASSERT_TRUE(preview.locked());
-    EXPECT_EQ(prepare(false), result::ok);
+    EXPECT_EQ(prepare(false), result::saverInUse);
     EXPECT_TRUE(exists(system / (kName + ".scr")));
-    EXPECT_TRUE(winsys_test::isDirectory(system / (kName + " dir")));
-    // Writing the engine entry later meets it with its retries and reports it as in use.
-    EXPECT_EQ(deleteFileRetrying(system / (kName + ".scr"), 1000), kResultSaverInUse);
+    EXPECT_EQ(winsys_test::readFile(windows / (kName + ".scr")), "old engine");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\media\\clip.swf")), "old movie");
+    EXPECT_FALSE(exists(system / (kName + ".scr.zqa")));
+    EXPECT_FALSE(exists(windows / (kName + ".scr.zqa")));
+    EXPECT_FALSE(exists(system / (kName + " dir.zqa")));
+}
+
+// A failed install's clean-up removes what it wrote; then both copies come back where they were,
+// with the uninstall entry and system.ini's line naming the earlier engine.
+TEST_F(ExistingSaver, RestorePutsBackBothCopiesTheirUninstallEntryAndTheScreenSaverLine)
+{
+    const activation_test::SystemSettingsGuard settings;
+    const activation_test::KeyGuard key(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName);
+    makeEngine(system);
+    makeDataDir(system);
+    makeEngine(windows);
+    makeDataDir(windows);
+    activation_test::setStringValue(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName, "DisplayVersion", "1.0");
+    const std::string earlierLine = shortPathOf(system / (kName + ".scr"));
+    putActiveSaverSetting(earlierLine);
+    installPaths().SaverName = kName;
+    installPaths().SaverDataDir = system / (kName + " dir\\");
+
+    ASSERT_EQ(prepare(false), result::ok);
+    // What a failed install may leave before its clean-up.
+    writeFile(system / (kName + ".scr"), "new engine");
+    writeFile(system / (kName + " dir\\saver.dat"), "new data");
+    ASSERT_EQ(writeActivationSetting(system / (kName + ".scr")), result::ok);
+    cleanUpFailedInstall(kName + ".scr");
+    EXPECT_FALSE(activation_test::keyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName));
+
+    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + ".scr")), "old engine");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\saver.dat")), "old data");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\media\\clip.swf")), "old movie");
+        EXPECT_FALSE(exists(*dir / (kName + ".scr.zqa")));
+        EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
+    }
+    EXPECT_EQ(activation_test::stringValue(HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName, "DisplayVersion"),
+              std::optional<std::string>("1.0"));
+    EXPECT_EQ(activeSaverSetting(), shortPathOf(system / (kName + ".scr")));
+}
+
+// Without an earlier copy, a clean-up after activation must not leave system.ini naming the engine
+// it removed: the line goes back to what it was.
+TEST_F(ExistingSaver, RestoreWithoutAnEarlierCopyPutsBackTheScreenSaverLine)
+{
+    const activation_test::SystemSettingsGuard settings;
+    putActiveSaverSetting("C:\\OTHER.SCR");
+    ASSERT_EQ(prepare(false), result::ok);
+    writeFile(system / (kName + ".scr"), "new engine");
+    ASSERT_EQ(writeActivationSetting(system / (kName + ".scr")), result::ok);
+    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+    EXPECT_EQ(activeSaverSetting(), "C:\\OTHER.SCR");
+}
+
+// A file another program holds open stays in place (its deletion would fail too); the rest of
+// the data directory is set aside, and comes back around it.
+TEST_F(ExistingSaver, AFileInUseInTheDataDirectoryStaysInPlace)
+{
+    makeEngine(system);
+    makeDataDir(system);
+    const std::string busy = system / (kName + " dir\\media\\clip.swf");
+    const winsys_test::LockedFile lock(busy);
+    ASSERT_TRUE(lock.locked());
+    EXPECT_EQ(prepare(false), result::ok);
+    EXPECT_TRUE(exists(busy));
+    EXPECT_FALSE(exists(system / (kName + " dir\\saver.dat")));
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir.zqa\\saver.dat")), "old data");
+    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\saver.dat")), "old data");
+    EXPECT_TRUE(exists(busy));
+    EXPECT_FALSE(exists(system / (kName + " dir.zqa")));
+}
+
+// What cannot go back (its place is taken by a file in use) is reported and kept under its
+// set-aside name, never deleted.
+TEST_F(ExistingSaver, WhatCannotBePutBackStaysUnderItsSetAsideName)
+{
+    makeEngine(system);
+    makeDataDir(system);
+    ASSERT_EQ(prepare(false), result::ok);
+    writeFile(system / (kName + ".scr"), "new engine");
+    writeFile(system / (kName + " dir\\saver.dat"), "new data");
+    const winsys_test::LockedFile engineInUse(system / (kName + ".scr"));
+    const winsys_test::LockedFile dataInUse(system / (kName + " dir\\saver.dat"));
+    ASSERT_TRUE(engineInUse.locked() && dataInUse.locked());
+    EXPECT_EQ(restoreSetAsideSaver(),
+              (std::vector<std::string>{system / (kName + ".scr.zqa"), system / (kName + " dir.zqa\\")}));
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr.zqa")), "old engine");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir.zqa\\saver.dat")), "old data");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\media\\clip.swf")), "old movie");
 }
 
 TEST_F(ExistingSaver, ADataDirectoryThatCannotBeCreatedGivesTheSystemError)
@@ -150,6 +262,113 @@ TEST_F(ExistingSaver, NamesThatLeaveTheDirectoryAreRefusedBeforeAnythingIsRemove
     }
     EXPECT_TRUE(exists(system / "Victim.scr"));
     EXPECT_TRUE(exists(system / "Victim dir\\keep.txt"));
+}
+
+// A killed installer leaves its set-aside copy and record; the next run reads the record and
+// either puts the copy back (the new saver was not complete) or deletes it (it was), and leaves
+// alone a record that a running installer holds.
+class KilledInstall : public ExistingSaver {
+protected:
+    const std::string record = system / (kName + ".zqr");
+    const std::string key = std::string(kUninstallKeyBase) + kName;
+
+    // Sets the earlier copy aside, writes part of a new saver, and lets the record go as a killed
+    // installer's would: still on disk, held by nobody. state is the record's state letter (with
+    // 'M', the install was killed while it still moved the copy aside, so it wrote nothing new).
+    void killDuringUpgrade(char state)
+    {
+        makeEngine(system);
+        makeDataDir(system);
+        makeDataDir(windows);
+        activation_test::setStringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion", "1.0");
+        putActiveSaverSetting(shortPathOf(system / (kName + ".scr")));
+        ASSERT_EQ(prepare(false), result::ok);
+        if (state == 'M') {
+            // Half of the data directory still in place.
+            ASSERT_TRUE(MoveFileA((system / (kName + " dir.zqa\\saver.dat")).c_str(),
+                                  (system / (kName + " dir\\saver.dat")).c_str()));
+        } else {
+            writeFile(system / (kName + ".scr"), "new engine");
+            writeFile(system / (kName + " dir\\saver.dat"), "new data");
+            activation_test::setStringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion", "2.0");
+            putActiveSaverSetting("C:\\NEW.SCR");
+        }
+        // Shared for writing, as this process holds the record open for writing.
+        const HANDLE held = CreateFileA(record.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << "no record";
+        std::string text(4096, '\0');
+        DWORD got = 0;
+        ReadFile(held, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+        CloseHandle(held);
+        text.resize(got);
+        ASSERT_EQ(text.substr(0, 23), "ZQ-SET-ASIDE 1\r\nstate=A");
+        text[22] = state;
+        removeSetAsideRecord();
+        writeFile(record, text);
+    }
+
+    void expectEarlierCopyBack();
+
+    const activation_test::SystemSettingsGuard settings;
+    const activation_test::KeyGuard uninstallKey{HKEY_LOCAL_MACHINE, std::string(kUninstallKeyBase) + kName};
+};
+
+TEST_F(KilledInstall, AnIncompleteUpgradeIsTakenBackAndTheEarlierCopyRestored)
+{
+    for (const char state : {'A', 'M'}) {
+        SCOPED_TRACE(std::string("state ") + state);
+        ASSERT_NO_FATAL_FAILURE(killDuringUpgrade(state));
+        recoverSetAsideSaver(system.path(), kName);
+        expectEarlierCopyBack();
+        for (const auto* dir : {&system, &windows}) {
+            winsys_test::removeTree(*dir / (kName + ".scr"));
+            winsys_test::removeTree(*dir / (kName + " dir"));
+        }
+    }
+}
+
+void KilledInstall::expectEarlierCopyBack()
+{
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "old engine");
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\saver.dat")), "old data");
+        EXPECT_EQ(winsys_test::readFile(*dir / (kName + " dir\\media\\clip.swf")), "old movie");
+        EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
+    }
+    EXPECT_FALSE(exists(system / (kName + ".scr.zqa")));
+    EXPECT_FALSE(exists(record));
+    EXPECT_EQ(activation_test::stringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), std::optional<std::string>("1.0"));
+    EXPECT_EQ(activeSaverSetting(), shortPathOf(system / (kName + ".scr")));
+}
+
+TEST_F(KilledInstall, ACompleteUpgradeKeepsTheNewSaverAndDeletesTheEarlierCopy)
+{
+    ASSERT_NO_FATAL_FAILURE(killDuringUpgrade('D'));
+    recoverSetAsideSaver(system.path(), kName);
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "new engine");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\saver.dat")), "new data");
+    EXPECT_FALSE(exists(windows / (kName + " dir")));
+    for (const auto* dir : {&system, &windows}) {
+        EXPECT_FALSE(exists(*dir / (kName + ".scr.zqa")));
+        EXPECT_FALSE(exists(*dir / (kName + " dir.zqa")));
+    }
+    EXPECT_FALSE(exists(record));
+    EXPECT_EQ(activation_test::stringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), std::optional<std::string>("2.0"));
+    EXPECT_EQ(activeSaverSetting(), "C:\\NEW.SCR");
+}
+
+TEST_F(KilledInstall, ARecordThatARunningInstallerHoldsIsLeftAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(killDuringUpgrade('A'));
+    const HANDLE running = CreateFileA(record.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+    recoverSetAsideSaver(system.path(), kName);
+    CloseHandle(running);
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "new engine");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr.zqa")), "old engine");
+    EXPECT_TRUE(exists(record));
 }
 
 class SaverDocuments : public ExistingSaver {

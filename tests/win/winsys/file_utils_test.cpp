@@ -183,17 +183,23 @@ TEST(DeleteDirTree, LockedFileInANestedDirectoryGivesMinusOneAndStays)
     EXPECT_FALSE(exists(root + "ro.txt")); // files at the top are gone
 }
 
-TEST(DeleteDirTree, LockedFileAtTheTopStopsTheWalkWithFileInUse)
+// A file in use at the top gives its code, and the walk goes on past it: whatever is listed before
+// or after it goes all the same.
+TEST(DeleteDirTree, LockedFileAtTheTopGivesFileInUseAndTheRestGoes)
 {
     ScratchDir dir;
     const std::string root = dir / "tree\\";
-    ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(makeNestedTree(root));
     writeFile(root + "busy.dat", "busy");
+    writeFile(root + "zz-after.txt", "z");
     LockedFile lock(root + "busy.dat");
     ASSERT_TRUE(lock.locked());
     EXPECT_EQ(deleteDirTree(root), kResultFileInUse);
     EXPECT_TRUE(exists(root + "busy.dat"));
     EXPECT_TRUE(isDirectory(root));
+    EXPECT_FALSE(exists(root + "ro.txt"));
+    EXPECT_FALSE(exists(root + "zz-after.txt"));
+    EXPECT_FALSE(exists(root + "a"));
 }
 
 // Without its final backslash the directory's listing pattern would also match its siblings

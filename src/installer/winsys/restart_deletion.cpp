@@ -1,0 +1,106 @@
+// Deletion at the next start of Windows.
+#include "winsys/restart_deletion.h"
+
+#include "ui/win_handle.h"
+#include "winsys/QLX_FileUtils.h"
+#include "winsys/QLX_RegistryUtils.h"
+#include "winsys/QLX_StringUtils.h"
+
+#include <windows.h>
+
+namespace {
+
+std::string withoutTrailingBackslash(std::string path)
+{
+    if (path.size() > 1 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+std::string readWholeFile(const std::string& path)
+{
+    ui::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string text;
+    if (!file) return text;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(file.get(), block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
+    return text;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& text)
+{
+    ui::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+// The line's start of the first "[rename]" section header, or npos.
+std::size_t renameSection(const std::string& lowerText)
+{
+    for (std::size_t at = lowerText.find("[rename]"); at != std::string::npos;
+         at = lowerText.find("[rename]", at + 1)) {
+        if (at == 0 || lowerText[at - 1] == '\n') return at;
+    }
+    return std::string::npos;
+}
+
+// Windows 95, 98 and ME carry out wininit.ini's [rename] section before they start; "NUL" as the
+// target deletes. It runs in DOS, so the path is given in its short form; and entries are kept
+// in order, as a directory can only go after what it holds.
+bool deleteThroughWininit(const std::string& path)
+{
+    char shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+    const std::string target = length > 0 && length < MAX_PATH ? std::string(shortPath, length) : path;
+    const std::string file = getWindowsDir() + "wininit.ini";
+    std::string text = readWholeFile(file);
+    const std::string line = "NUL=" + target + "\r\n";
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    const std::size_t section = renameSection(lowerAscii(text));
+    if (section == std::string::npos) {
+        text += "[rename]\r\n" + line;
+    } else {
+        // At the end of the section, after the entries made before.
+        const std::size_t next = text.find("\n[", section);
+        text.insert(next == std::string::npos ? text.size() : next + 1, line);
+    }
+    return writeWholeFile(file, text);
+}
+
+void markTreeForRestart(const std::string& root)
+{
+    WIN32_FIND_DATAA entry{};
+    HANDLE listing = FindFirstFileA((root + "*.*").c_str(), &entry);
+    if (listing != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                markTreeForRestart(root + name + "\\");
+            } else {
+                deleteAtRestart(root + name);
+            }
+        } while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+    }
+    deleteAtRestart(root);
+}
+
+} // namespace
+
+bool deleteAtRestart(const std::string& path)
+{
+    const std::string target = withoutTrailingBackslash(path);
+    if (Win9X()) return deleteThroughWininit(target);
+    return MoveFileExA(target.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+int32_t deleteDirTreeNowOrAtRestart(const std::string& dir)
+{
+    const int32_t code = deleteDirTree(dir);
+    if (code != 0 && directoryExists(dir)) markTreeForRestart(withTrailingBackslash(dir));
+    return code;
+}

@@ -1,0 +1,274 @@
+// Setting the earlier copy of a saver aside, and putting it back or deleting it.
+#include "winsys/saver_set_aside.h"
+
+#include "name_safety.h"
+#include "base/resource_text.h"
+#include "base/result_codes.h"
+#include "base/string_ids.h"
+#include "ui/message_dialog.h"
+#include "ui/win_handle.h"
+#include "winsys/QLX_FileUtils.h"
+#include "winsys/QLX_RegistryUtils.h"
+#include "winsys/QLX_StringUtils.h"
+#include "winsys/install_paths.h"
+#include "winsys/restart_deletion.h"
+#include "winsys/saver_activation.h"
+#include "winsys/set_aside_record.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr const char* kSetAsideSuffix = ".zqa";
+constexpr const char* kDataDirSuffix = " dir\\";
+
+// What this install set aside and remembered: set for the install's length, owned by this unit.
+struct ThisInstall {
+    SetAsideCopy copy;
+    bool remembered = false;
+};
+
+ThisInstall& thisInstall()
+{
+    static ThisInstall install;
+    return install;
+}
+
+// A rename, never a copy: MoveFileA on Windows 95, 98 and ME, which lack MoveFileExA; the same
+// directory is the same drive there.
+bool renameItem(const std::string& from, const std::string& to)
+{
+    const std::string source = from.back() == '\\' ? from.substr(0, from.size() - 1) : from;
+    const std::string target = to.back() == '\\' ? to.substr(0, to.size() - 1) : to;
+    if (Win9X()) return MoveFileA(source.c_str(), target.c_str()) != 0;
+    return MoveFileExA(source.c_str(), target.c_str(), 0) != 0;
+}
+
+// Moves a file no other program holds open: one in use stays, as its deletion would have failed.
+bool moveUnusedFile(const std::string& from, const std::string& to)
+{
+    ui::FileHandle probe(CreateFileA(from.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr));
+    if (!probe) return false;
+    probe.reset();
+    return renameItem(from, to);
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    const std::string shortA = shortPathOf(a);
+    return !shortA.empty() && lowerAscii(shortA) == lowerAscii(shortPathOf(b));
+}
+
+// Moves every entry of the directory from into the directory to (both ending with a backslash),
+// making to and its subdirectories with from's attributes; what cannot be moved stays. Removes
+// from when it is left empty. True when to exists.
+bool moveTree(const std::string& from, const std::string& to, bool (*moveFile)(const std::string&, const std::string&))
+{
+    if (!directoryExists(to) && !CreateDirectoryA(to.c_str(), nullptr)) return false;
+    WIN32_FIND_DATAA entry{};
+    HANDLE listing = FindFirstFileA((from + "*.*").c_str(), &entry);
+    if (listing != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string item = entry.cFileName;
+            if (item == "." || item == "..") continue;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A junction or directory link moves as itself: what it points to is not ours.
+                renameItem(from + item, to + item);
+            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                moveTree(from + item + "\\", to + item + "\\", moveFile);
+            } else {
+                moveFile(from + item, to + item);
+            }
+        } while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+    }
+    const DWORD attributes = GetFileAttributesA(from.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        SetFileAttributesA(to.c_str(), attributes);
+        SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!RemoveDirectoryA(from.c_str())) SetFileAttributesA(from.c_str(), attributes);
+    }
+    return true;
+}
+
+// Puts back whatever of the copy is set aside; gives the set-aside paths of what stays aside.
+std::vector<std::string> putBackFiles(const SetAsideCopy& copy)
+{
+    std::vector<std::string> keptAside;
+    for (const std::string& engine : copy.engines) {
+        const std::string aside = setAsideName(engine);
+        if (fileExists(aside) && !renameItem(aside, engine)) keptAside.push_back(aside);
+    }
+    for (const std::string& dataDir : copy.dataDirs) {
+        const std::string aside = setAsideName(dataDir);
+        if (directoryExists(aside) && (!moveTree(aside, dataDir, renameItem) || directoryExists(aside))) {
+            keptAside.push_back(aside);
+        }
+    }
+    return keptAside;
+}
+
+void deleteSetAsideFiles(const SetAsideCopy& copy)
+{
+    for (const std::string& engine : copy.engines) {
+        const std::string aside = setAsideName(engine);
+        if (deleteFileForced(aside) != 0) deleteAtRestart(aside);
+    }
+    for (const std::string& dataDir : copy.dataDirs) {
+        deleteDirTreeNowOrAtRestart(setAsideName(dataDir));
+    }
+}
+
+// Puts back the uninstall entry and system.ini's screen saver line as they were.
+void restoreSettings(const SetAsideCopy& copy)
+{
+    for (std::size_t root = 0; root < 2; ++root) {
+        if (copy.uninstall[root].present) {
+            restoreUninstallEntry(copy.name, uninstallRoot(root), copy.uninstall[root]);
+        } else {
+            unregisterUninstallUnder(copy.name, uninstallRoot(root));
+        }
+    }
+    // The restored engine may have a new short name.
+    std::string line = copy.screenSaverLine;
+    if (!copy.activeEngine.empty()) {
+        if (const std::string shortEngine = shortPathOf(copy.activeEngine); !shortEngine.empty()) line = shortEngine;
+    }
+    if (activeSaverSetting() != line) putActiveSaverSetting(line);
+}
+
+SetAsideCopy remember(const std::vector<std::string>& dirs, const std::string& name)
+{
+    SetAsideCopy copy;
+    copy.name = name;
+    copy.screenSaverLine = activeSaverSetting();
+    for (const std::string& dir : dirs) {
+        const std::string engine = dir + name + ".scr";
+        if (fileExists(engine)) copy.engines.push_back(engine);
+        if (directoryExists(dir + name + kDataDirSuffix)) copy.dataDirs.push_back(dir + name + kDataDirSuffix);
+        if (copy.activeEngine.empty() && !copy.screenSaverLine.empty() && sameFile(copy.screenSaverLine, engine)) {
+            copy.activeEngine = engine;
+        }
+    }
+    for (std::size_t root = 0; root < 2; ++root) {
+        copy.uninstall[root] = readUninstallEntry(name, uninstallRoot(root));
+    }
+    return copy;
+}
+
+// Sets aside every item of the copy; 0, or the failure with everything put back.
+int32_t moveAside(const SetAsideCopy& copy, int engineAttempts)
+{
+    for (const std::string& engine : copy.engines) {
+        bool moved = false;
+        for (int attempt = 0; attempt < engineAttempts && !moved; ++attempt) {
+            moved = moveUnusedFile(engine, setAsideName(engine));
+        }
+        if (!moved) {
+            putBackFiles(copy);
+            return result::saverInUse;
+        }
+    }
+    for (const std::string& dataDir : copy.dataDirs) {
+        if (!moveTree(dataDir, setAsideName(dataDir), moveUnusedFile)) {
+            const DWORD error = GetLastError();
+            putBackFiles(copy);
+            return error != 0 ? static_cast<int32_t>(error) : static_cast<int32_t>(ERROR_GEN_FAILURE);
+        }
+    }
+    return result::ok;
+}
+
+} // namespace
+
+std::string setAsideName(const std::string& path)
+{
+    if (!path.empty() && path.back() == '\\') return path.substr(0, path.size() - 1) + kSetAsideSuffix + "\\";
+    return path + kSetAsideSuffix;
+}
+
+int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& name, int engineAttempts)
+{
+    ThisInstall& install = thisInstall();
+    install = {remember(dirs, name), true};
+    const SetAsideCopy& copy = install.copy;
+    if (copy.engines.empty() && copy.dataDirs.empty()) return result::ok;
+    // Written before anything moves: a killed installer's next run must find all of it.
+    if (const int32_t code = writeSetAsideRecord(setAsideRecordPath(installPaths().SystemDir, name), copy)) {
+        install = {};
+        return code;
+    }
+    const int32_t code = moveAside(copy, engineAttempts);
+    if (code != result::ok) {
+        removeSetAsideRecord();
+        install = {};
+        return code;
+    }
+    markSetAsideRecord(RecordState::aside);
+    return result::ok;
+}
+
+std::vector<std::string> restoreSetAsideSaver()
+{
+    ThisInstall& install = thisInstall();
+    if (!install.remembered) return {};
+    const std::vector<std::string> keptAside = putBackFiles(install.copy);
+    restoreSettings(install.copy);
+    removeSetAsideRecord();
+    install = {};
+    return keptAside;
+}
+
+void reportNotRestored(const std::vector<std::string>& keptAside)
+{
+    std::string text = resourceText(IDS_SAVER_NOT_RESTORED);
+    for (const std::string& path : keptAside) text += "\r\n" + path;
+    ui::messageDialog(text, ui::DialogKind::error, {ui::DialogButton::abort});
+}
+
+void discardSetAsideSaver()
+{
+    ThisInstall& install = thisInstall();
+    markSetAsideRecord(RecordState::complete);
+    deleteSetAsideFiles(install.copy);
+    removeSetAsideRecord();
+    install = {};
+}
+
+void recoverSetAsideSaver(const std::string& systemDir, const std::string& name)
+{
+    // The name is joined to the system directory and handed to deletions.
+    if (format::checkSaverName(name) != format::NameProblem::none) return;
+    const std::string record = setAsideRecordPath(systemDir, name);
+    SetAsideCopy copy;
+    RecordState state = RecordState::moving;
+    if (!fileExists(record) || !takeOverSetAsideRecord(record, copy, state) || copy.name != name) {
+        removeSetAsideRecord();
+        return;
+    }
+    if (state == RecordState::complete) {
+        deleteSetAsideFiles(copy);
+        removeSetAsideRecord();
+        return;
+    }
+    // What the killed install wrote in the system directory goes (it wrote nothing while still
+    // moving the copy aside); what it found there and had not set aside yet is the earlier
+    // saver's and stays.
+    auto ownedByEarlier = [&](const std::vector<std::string>& items, const std::string& item) {
+        for (const std::string& earlier : items) {
+            if (earlier == item) return !fileExists(setAsideName(item)) && !directoryExists(setAsideName(item));
+        }
+        return false;
+    };
+    const std::string engine = systemDir + name + ".scr";
+    const std::string dataDir = systemDir + name + kDataDirSuffix;
+    if (state == RecordState::aside) {
+        if (!ownedByEarlier(copy.engines, engine)) deleteFileForced(engine);
+        if (!ownedByEarlier(copy.dataDirs, dataDir)) deleteDirTree(dataDir);
+    }
+    const std::vector<std::string> keptAside = putBackFiles(copy);
+    restoreSettings(copy);
+    removeSetAsideRecord();
+    if (!keptAside.empty()) reportNotRestored(keptAside);
+}

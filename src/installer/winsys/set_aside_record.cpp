@@ -1,0 +1,202 @@
+// The set-aside record on disk.
+//
+// Format: lines of text ending with CR LF, the first "ZQ-SET-ASIDE 1", the second "state=" and
+// one letter of RecordState (M, A or D); then,
+// in any order, "name=", "engine=" and "dataDir=" (once per item), "screenSaver=", "activeEngine=",
+// "key=R" for an uninstall entry present under root R (0 or 1) and "value=R,TYPE,NAME,DATA" for
+// each of its values, TYPE in decimal, NAME and DATA in hexadecimal.
+#include "winsys/set_aside_record.h"
+
+#include "ui/win_handle.h"
+#include "winsys/QLX_StringUtils.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr const char* kMagic = "ZQ-SET-ASIDE 1\r\n";
+constexpr const char* kStateKey = "state=";
+
+ui::FileHandle& openRecord()
+{
+    static ui::FileHandle record;
+    return record;
+}
+
+std::string& openRecordPath()
+{
+    static std::string path;
+    return path;
+}
+
+std::string hex(const void* bytes, std::size_t size)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<const unsigned char*>(bytes)[i];
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool unhex(const std::string& text, std::vector<BYTE>& bytes)
+{
+    if (text.size() % 2 != 0) return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = hexDigit(text[i]);
+        const int low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes.push_back(static_cast<BYTE>(high * 16 + low));
+    }
+    return true;
+}
+
+std::string encode(const SetAsideCopy& copy)
+{
+    std::string text = std::string(kMagic) + kStateKey + static_cast<char>(RecordState::moving) + "\r\nname=" +
+                       copy.name + "\r\n";
+    for (const std::string& engine : copy.engines) text += "engine=" + engine + "\r\n";
+    for (const std::string& dataDir : copy.dataDirs) text += "dataDir=" + dataDir + "\r\n";
+    text += "screenSaver=" + copy.screenSaverLine + "\r\nactiveEngine=" + copy.activeEngine + "\r\n";
+    for (std::size_t root = 0; root < 2; ++root) {
+        if (!copy.uninstall[root].present) continue;
+        text += "key=" + std::to_string(root) + "\r\n";
+        for (const RegistryValue& value : copy.uninstall[root].values) {
+            text += "value=" + std::to_string(root) + "," + std::to_string(value.type) + "," +
+                    hex(value.name.data(), value.name.size()) + "," + hex(value.data.data(), value.data.size()) + "\r\n";
+        }
+    }
+    return text;
+}
+
+bool decodeValue(const std::string& field, SetAsideCopy& copy)
+{
+    const std::size_t first = field.find(',');
+    const std::size_t second = field.find(',', first + 1);
+    const std::size_t third = field.find(',', second + 1);
+    if (first != 1 || second == std::string::npos || third == std::string::npos) return false;
+    const std::size_t root = field[0] == '1' ? 1 : 0;
+    RegistryValue value;
+    value.type = static_cast<DWORD>(std::strtoul(field.substr(first + 1, second - first - 1).c_str(), nullptr, 10));
+    std::vector<BYTE> name;
+    if (!unhex(field.substr(second + 1, third - second - 1), name) || !unhex(field.substr(third + 1), value.data)) {
+        return false;
+    }
+    value.name.assign(name.begin(), name.end());
+    copy.uninstall[root].values.push_back(std::move(value));
+    return true;
+}
+
+bool decode(const std::string& text, SetAsideCopy& copy, RecordState& state)
+{
+    const std::string magic = kMagic;
+    const std::string stateKey = kStateKey;
+    if (text.size() <= magic.size() + stateKey.size() || text.compare(0, magic.size(), magic) != 0 ||
+        text.compare(magic.size(), stateKey.size(), stateKey) != 0) {
+        return false;
+    }
+    state = static_cast<RecordState>(text[magic.size() + stateKey.size()]);
+    if (state != RecordState::moving && state != RecordState::aside && state != RecordState::complete) {
+        return false;
+    }
+    std::size_t at = magic.size();
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        const std::string field = line.substr(equals + 1);
+        if (key == "name") copy.name = field;
+        else if (key == "engine") copy.engines.push_back(field);
+        else if (key == "dataDir") copy.dataDirs.push_back(field);
+        else if (key == "screenSaver") copy.screenSaverLine = field;
+        else if (key == "activeEngine") copy.activeEngine = field;
+        else if (key == "key") copy.uninstall[field == "1" ? 1 : 0].present = true;
+        else if (key == "value" && !decodeValue(field, copy)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HKEY uninstallRoot(std::size_t index)
+{
+    return index == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+std::string setAsideRecordPath(const std::string& systemDir, const std::string& name)
+{
+    return systemDir + name + ".zqr";
+}
+
+int32_t writeSetAsideRecord(const std::string& path, const SetAsideCopy& copy)
+{
+    removeSetAsideRecord();
+    // Others may read it, none may write or delete it while this run lives.
+    ui::FileHandle record(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!record) return static_cast<int32_t>(GetLastError());
+    const std::string text = encode(copy);
+    DWORD written = 0;
+    if (!WriteFile(record.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written != text.size() || !FlushFileBuffers(record.get())) {
+        const auto error = static_cast<int32_t>(GetLastError());
+        record.reset();
+        DeleteFileA(path.c_str());
+        return error != 0 ? error : static_cast<int32_t>(ERROR_DISK_FULL);
+    }
+    openRecord() = std::move(record);
+    openRecordPath() = path;
+    return 0;
+}
+
+void markSetAsideRecord(RecordState state)
+{
+    ui::FileHandle& record = openRecord();
+    if (!record) return;
+    const std::string magic = kMagic;
+    const std::string stateKey = kStateKey;
+    SetFilePointer(record.get(), static_cast<LONG>(magic.size() + stateKey.size()), nullptr, FILE_BEGIN);
+    const char letter = static_cast<char>(state);
+    DWORD written = 0;
+    WriteFile(record.get(), &letter, 1, &written, nullptr);
+    FlushFileBuffers(record.get());
+}
+
+void removeSetAsideRecord()
+{
+    if (!openRecord()) return;
+    openRecord().reset();
+    DeleteFileA(openRecordPath().c_str());
+    openRecordPath().clear();
+}
+
+bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, RecordState& state)
+{
+    // A running installer holds its record open for writing: then this open fails.
+    ui::FileHandle record(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!record) return false;
+    std::string text;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(record.get(), block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
+    if (!decode(text, copy, state)) return false;
+    removeSetAsideRecord();
+    openRecord() = std::move(record);
+    openRecordPath() = path;
+    return true;
+}

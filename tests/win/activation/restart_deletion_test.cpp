@@ -1,0 +1,135 @@
+// Deletion at restart of what is in use when a tree is removed: the rest goes at once, and what
+// stays is marked where the running Windows version keeps such marks (the registry's pending
+// renames on the NT family, wininit.ini on 95/98/ME). Run once per Windows version.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "winsys/QLX_FileUtils.h"
+#include "winsys/QLX_RegistryUtils.h"
+#include "winsys/restart_deletion.h"
+#include "winsys_test_support.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using winsys_test::exists;
+using winsys_test::writeFile;
+
+constexpr const char* kSessionManager = "System\\CurrentControlSet\\Control\\Session Manager";
+constexpr const char* kPendingRenames = "PendingFileRenameOperations";
+
+std::string windowsDir()
+{
+    char buffer[MAX_PATH] = {};
+    GetWindowsDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer) + "\\";
+}
+
+std::string shortPath(const std::string& path)
+{
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+    return std::string(buffer, length);
+}
+
+// The marks as raw text: the registry value's bytes, or wininit.ini's.
+std::optional<std::string> pendingRenames()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+    std::vector<char> data(65536);
+    DWORD size = static_cast<DWORD>(data.size());
+    const LONG status = RegQueryValueExA(key, kPendingRenames, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    return std::string(data.data(), size);
+}
+
+// Puts back the marks as they were, so the prefix's next start deletes nothing of this test's.
+class MarksGuard {
+public:
+    MarksGuard() : renames_(pendingRenames()), wininitExisted_(exists(wininit_))
+    {
+        if (wininitExisted_) wininitText_ = winsys_test::readFile(wininit_);
+    }
+    ~MarksGuard()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            if (renames_) {
+                RegSetValueExA(key, kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(renames_->data()),
+                               static_cast<DWORD>(renames_->size()));
+            } else {
+                RegDeleteValueA(key, kPendingRenames);
+            }
+            RegCloseKey(key);
+        }
+        if (wininitExisted_) {
+            writeFile(wininit_, wininitText_);
+        } else {
+            DeleteFileA(wininit_.c_str());
+        }
+    }
+    MarksGuard(const MarksGuard&) = delete;
+    MarksGuard& operator=(const MarksGuard&) = delete;
+
+private:
+    std::string wininit_ = windowsDir() + "wininit.ini";
+    std::optional<std::string> renames_;
+    bool wininitExisted_;
+    std::string wininitText_;
+};
+
+TEST(RestartDeletion, WhatIsInUseAndItsDirectoriesAreMarkedTheRestGoesNow)
+{
+    const MarksGuard guard;
+    winsys_test::ScratchDir scratch;
+    const std::string root = scratch / "ZQF7\\";
+    ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((root + "sub").c_str(), nullptr));
+    writeFile(root + "temp.dat", "copy");
+    writeFile(root + "impborl.dll", "library");
+    writeFile(root + "sub\\busy.exe", "running setup");
+    writeFile(root + "sub\\other.txt", "other");
+    const std::string busy = root + "sub\\busy.exe";
+    const std::string busyShort = shortPath(busy);
+    const std::string subShort = shortPath(root + "sub");
+    const std::string rootShort = shortPath(root);
+    {
+        const winsys_test::LockedFile lock(busy);
+        ASSERT_TRUE(lock.locked());
+        EXPECT_EQ(deleteDirTreeNowOrAtRestart(root), kResultDirRemoveFailed);
+    }
+    EXPECT_TRUE(exists(busy));
+    EXPECT_FALSE(exists(root + "temp.dat"));
+    EXPECT_FALSE(exists(root + "impborl.dll"));
+    EXPECT_FALSE(exists(root + "sub\\other.txt"));
+
+    if (Win9X()) {
+        const std::string text = winsys_test::readFile(windowsDir() + "wininit.ini");
+        ASSERT_NE(text.find("[rename]\r\n"), std::string::npos) << text;
+        for (const std::string& path : {busyShort, subShort, rootShort.substr(0, rootShort.size() - 1)}) {
+            const std::size_t at = text.find("NUL=" + path + "\r\n");
+            EXPECT_NE(at, std::string::npos) << path << " in " << text;
+            if (at != std::string::npos) EXPECT_GT(at, text.find("[rename]")) << "outside the section";
+        }
+        EXPECT_LT(text.find("NUL=" + busyShort + "\r\n"), text.find("NUL=" + subShort + "\r\n"))
+            << "a directory before its content";
+    } else {
+        const std::optional<std::string> renames = pendingRenames();
+        ASSERT_TRUE(renames.has_value()) << "nothing marked";
+        // Each mark is the path (as \??\path) and an empty target.
+        const std::size_t file = renames->find("\\??\\" + busy + std::string(1, '\0') + std::string(1, '\0'));
+        const std::size_t dir = renames->find("\\??\\" + root.substr(0, root.size() - 1) + std::string(1, '\0') +
+                                              std::string(1, '\0'));
+        EXPECT_NE(file, std::string::npos);
+        EXPECT_NE(dir, std::string::npos);
+        EXPECT_LT(file, dir) << "the directory must go after what it holds";
+    }
+    DeleteFileA(busy.c_str());
+}
+
+} // namespace
