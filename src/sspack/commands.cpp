@@ -101,6 +101,9 @@ int report(const fs::path& file, const format::Findings& findings)
 
 int runBuild(const BuildOptions& options)
 {
+    // What signing needs is checked before the long part, so that a typo costs no compression.
+    const std::optional<fs::path> signingTool =
+        options.signing ? std::optional(prepareSigning(*options.signing)) : std::nullopt;
     const PackageInput input = loadBuildManifest(options.manifest, options.overrides);
     Progress progress("compressing", std::count_if(input.slots.begin(), input.slots.end(),
                                                    [](const auto& s) { return s.has_value(); }));
@@ -115,9 +118,20 @@ int runBuild(const BuildOptions& options)
     for (const format::Finding& f : findings.items())
         if (f.severity == format::Severity::fault)
             throw ToolError(options.manifest.string() + ": the installer would not work: " + f.where + ": " + f.what);
-    writeFileAtomically(options.output, installer);
-    std::cout << options.output.string() << ": " << installer.size() << " bytes, package at " << input.stub.size()
-              << '\n';
+    if (!signingTool) {
+        writeFileAtomically(options.output, installer);
+        std::cout << options.output.string() << ": " << installer.size() << " bytes, package at "
+                  << input.stub.size() << '\n';
+        return kExitOk;
+    }
+    try {
+        signInstaller(*signingTool, *options.signing, installer, options.output);
+    } catch (const ToolError& e) {
+        throw ToolError(options.output.string() + ": not written: " + e.what());
+    }
+    const std::vector<std::uint8_t> signedInstaller = readFile(options.output);
+    std::cout << options.output.string() << ": " << signedInstaller.size() << " bytes, package at "
+              << input.stub.size() << ", " << describeSignature(signedInstaller) << '\n';
     return kExitOk;
 }
 

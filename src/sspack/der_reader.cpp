@@ -34,7 +34,7 @@ std::optional<Element> Reader::next()
     if (length > rest_.size() - at)
         return std::nullopt;
     const auto size = static_cast<std::size_t>(length);
-    Element element{rest_[0], rest_.subspan(at, size)};
+    Element element{rest_[0], rest_.subspan(at, size), rest_.first(at + size)};
     rest_ = rest_.subspan(at + size);
     return element;
 }

@@ -19,6 +19,7 @@ inline constexpr std::uint8_t kContext1 = 0xA1; // [1], constructed
 struct Element {
     std::uint8_t tag = 0;
     std::span<const std::uint8_t> content;
+    std::span<const std::uint8_t> whole; // tag, length and content
 };
 
 // Reads the elements of one level in turn; an element that is not definite-length DER, or that

@@ -54,6 +54,19 @@ int main(int argc, char** argv)
                              "flash_installer, splash, licence, readme, engine, support7, data_file, support9, "
                              "support10)");
     addCompressionOptions(*buildCommand, buildDictionary, buildLiterals);
+    SigningOptions signing;
+    bool signRequested = false;
+    CLI::Option* sign =
+        buildCommand->add_flag("--sign", signRequested, "Sign the installer with Authenticode (through osslsigncode)");
+    const auto signingOption = [&](const char* name, auto& value, const char* help) {
+        buildCommand->add_option(name, value, help)->needs(sign);
+    };
+    signingOption("--pkcs12", signing.pkcs12, "With --sign: PKCS#12 file holding the certificate and its key");
+    signingOption("--cert", signing.certificate, "With --sign: certificate file (PEM or DER), used with --key");
+    signingOption("--key", signing.key, "With --sign: private key file of the certificate");
+    signingOption("--password", signing.password, "With --sign: password of the PKCS#12 file or of the key");
+    signingOption("--password-file", signing.passwordFile, "With --sign: file holding that password");
+    signingOption("--timestamp", signing.timestampUrl, "With --sign: URL of an Authenticode timestamp server");
 
     DataOptions data;
     std::optional<unsigned> dataDictionary;
@@ -112,6 +125,13 @@ int main(int argc, char** argv)
             build.overrides.dictionarySize = buildDictionary;
             if (!buildLiterals.empty())
                 build.overrides.literals = parseLiterals(buildLiterals);
+            if (signRequested) {
+                if (const std::optional<std::string> problem = signingUsageProblem(signing)) {
+                    std::cerr << "sspack build: " << *problem << "\nRun with --help for more information.\n";
+                    return kExitUsage;
+                }
+                build.signing = signing;
+            }
             return runBuild(build);
         }
         if (*dataCommand) {

@@ -187,20 +187,36 @@ std::optional<SignedData> readSignedData(Bytes der)
     return result;
 }
 
+// The SignedData of the table's first record, or why there is none.
+std::optional<SignedData> firstSignedData(Bytes table, std::string& problem)
+{
+    if (table.size() < kHeaderSize) {
+        problem = "the certificate table is shorter than its header";
+        return std::nullopt;
+    }
+    const std::uint32_t length = format::readU32(table, 0);
+    if (length < kHeaderSize || length > table.size()) {
+        problem = "the certificate's length does not fit the certificate table";
+        return std::nullopt;
+    }
+    if (format::readU16(table, 4) != kRevision2 || format::readU16(table, 6) != kPkcsSignedData) {
+        problem = "the certificate is not an Authenticode PKCS#7 signature";
+        return std::nullopt;
+    }
+    std::optional<SignedData> signedData = readSignedData(table.subspan(kHeaderSize, length - kHeaderSize));
+    if (!signedData)
+        problem = "the PKCS#7 signature cannot be read";
+    return signedData;
+}
+
 } // namespace
 
 SignatureInfo readSignature(std::span<const std::uint8_t> table)
 {
-    if (table.size() < kHeaderSize)
-        return {"", "the certificate table is shorter than its header"};
-    const std::uint32_t length = format::readU32(table, 0);
-    if (length < kHeaderSize || length > table.size())
-        return {"", "the certificate's length does not fit the certificate table"};
-    if (format::readU16(table, 4) != kRevision2 || format::readU16(table, 6) != kPkcsSignedData)
-        return {"", "the certificate is not an Authenticode PKCS#7 signature"};
-    const std::optional<SignedData> signedData = readSignedData(table.subspan(kHeaderSize, length - kHeaderSize));
+    std::string problem;
+    const std::optional<SignedData> signedData = firstSignedData(table, problem);
     if (!signedData)
-        return {"", "the PKCS#7 signature cannot be read"};
+        return {"", problem};
     const std::optional<CertificateId> signer = firstSigner(signedData->signerInfos);
     if (!signer)
         return {"", "the signature names no signer"};
@@ -214,6 +230,19 @@ SignatureInfo readSignature(std::span<const std::uint8_t> table)
         return {"", "the signer's certificate has an unreadable subject"};
     }
     return {"", "the signer's certificate is not in the file"};
+}
+
+std::vector<std::span<const std::uint8_t>> carriedCertificates(std::span<const std::uint8_t> table)
+{
+    std::vector<std::span<const std::uint8_t>> found;
+    std::string problem;
+    const std::optional<SignedData> signedData = firstSignedData(table, problem);
+    if (!signedData)
+        return found;
+    der::Reader certificates(signedData->certificates);
+    while (const auto certificate = certificates.take(der::kSequence))
+        found.push_back(certificate->whole);
+    return found;
 }
 
 } // namespace sspack

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace sspack {
 
@@ -16,5 +17,9 @@ struct SignatureInfo {
 // Reads the certificate table's first certificate: a PKCS#7 SignedData, its signer and the
 // certificate whose issuer and serial number the signer names.
 SignatureInfo readSignature(std::span<const std::uint8_t> table);
+
+// The DER of every certificate the first signature carries (the signer's and its chain); empty
+// when the table cannot be read.
+std::vector<std::span<const std::uint8_t>> carriedCertificates(std::span<const std::uint8_t> table);
 
 } // namespace sspack

@@ -2,7 +2,9 @@
 # Signs the sample installer (built around a small PE stand-in stub) with osslsigncode and a test
 # certificate made here, and checks what sspack makes of it: the checksum trailer still matches
 # and the signer is shown; a byte changed in an entry is damage; a byte changed in the signature
-# is left to the signature's own check, which osslsigncode shows failing.
+# is left to the signature's own check, which osslsigncode shows failing. Then sspack build --sign
+# with a PKCS#12 file and with a certificate and an encrypted key, and each way signing can fail:
+# a clear error, exit status 1, and no file left behind (an earlier output stays as it was).
 set -euo pipefail
 sspack=$1
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -55,4 +57,67 @@ flip "$work/signed.exe" $((table_at + 9)) "$work/structure.exe"
 out=$("$sspack" verify "$work/structure.exe") || fail "verify of a damaged signature structure: $out"
 grep -q 'note: signature: ' <<<"$out" || fail "no note about the unreadable signature: $out"
 grep -q '^signed: yes, but ' <<<"$("$sspack" list "$work/structure.exe")" || fail "list of a damaged signature"
+
+# sspack build --sign.
+content=$work/plain-content
+build() { # OUTPUT ARGS...
+  local out=$1
+  shift
+  "$sspack" build "$content/sample.toml" -o "$out" --stub "$work/stub.exe" --slot engine="$work/engine.scr" \
+    --slot compression_library="$work/impborl.dll" "$@"
+}
+openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -passout pass:'tide pool' -out "$work/publisher.p12"
+openssl pkey -in "$work/key.pem" -aes256 -passout pass:reef -out "$work/encrypted-key.pem"
+printf 'reef' >"$work/key-password"
+mkdir "$work/out"
+out=$(build "$work/out/p12.exe" --sign --pkcs12 "$work/publisher.p12" --password 'tide pool') || fail "--sign --pkcs12: $out"
+grep -q 'signed: yes, by C=GB, O=Reef Works Ltd, CN=Tide Pool Test Publisher' <<<"$out" || fail "build report: $out"
+build "$work/out/pem.exe" --sign --cert "$work/cert.pem" --key "$work/encrypted-key.pem" \
+  --password-file "$work/key-password" >/dev/null || fail "--sign --cert --key"
+for signed in p12 pem; do
+  "$sspack" verify "$work/out/$signed.exe" >/dev/null || fail "$signed: verify"
+  osslsigncode verify -CAfile "$work/cert.pem" -in "$work/out/$signed.exe" >/dev/null 2>&1 || fail "$signed: signature"
+done
+# The package is the unsigned build's, byte for byte, up to the certificate table.
+plain_size=$(stat -c %s "$work/plain.exe")
+cmp -s <(head -c "$plain_size" "$work/plain.exe" | tail -c +1025) <(head -c "$plain_size" "$work/out/p12.exe" | tail -c +1025) ||
+  fail "signing changed the package"
+
+echo 'an earlier build' >"$work/out/kept.exe"
+failing() { # LABEL EXPECTED-MESSAGE ARGS...
+  local label=$1 message=$2
+  shift 2
+  local status=0
+  out=$(build "$work/out/kept.exe" "$@" 2>&1) || status=$?
+  [ "$status" = 1 ] || fail "$label: exit status $status: $out"
+  grep -q -- "$message" <<<"$out" || fail "$label: message: $out"
+  [ "$(cat "$work/out/kept.exe")" = 'an earlier build' ] || fail "$label: the earlier output was changed"
+  [ "$(ls "$work/out" | sort | tr '\n' ' ')" = 'kept.exe p12.exe pem.exe ' ] || fail "$label: left behind: $(ls "$work/out")"
+}
+failing "wrong PKCS#12 password" "not written: wrong password for the PKCS#12 file" \
+  --sign --pkcs12 "$work/publisher.p12" --password 'tide poo'
+failing "PKCS#12 without its password" "wrong password for the PKCS#12 file" --sign --pkcs12 "$work/publisher.p12"
+failing "wrong key password" "wrong password for the private key" \
+  --sign --cert "$work/cert.pem" --key "$work/encrypted-key.pem" --password reaf
+failing "no such certificate" "certificate $work/nothing.pem: no such file" \
+  --sign --cert "$work/nothing.pem" --key "$work/key.pem"
+failing "a key for a certificate" "holds no readable certificate" --sign --cert "$work/key.pem" --key "$work/key.pem"
+failing "a certificate for a PKCS#12 file" "is not a readable PKCS#12 file" --sign --pkcs12 "$work/cert.pem"
+failing "timestamp server away" "the timestamp server http://127.0.0.1:9/ did not give a timestamp" \
+  --sign --pkcs12 "$work/publisher.p12" --password 'tide pool' --timestamp http://127.0.0.1:9/
+PATH=/nonexistent "$sspack" build "$content/sample.toml" -o "$work/out/kept.exe" --stub "$work/stub.exe" \
+  --slot engine="$work/engine.scr" --slot compression_library="$work/impborl.dll" \
+  --sign --cert "$work/cert.pem" --key "$work/key.pem" 2>"$work/no-tool.txt" && fail "signed without osslsigncode"
+grep -q 'osslsigncode was not found on PATH' "$work/no-tool.txt" || fail "no osslsigncode: $(cat "$work/no-tool.txt")"
+[ "$(cat "$work/out/kept.exe")" = 'an earlier build' ] || fail "no osslsigncode: the earlier output was changed"
+status=0
+build "$work/out/usage.exe" --pkcs12 "$work/publisher.p12" >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "--pkcs12 without --sign: exit status $status"
+status=0
+build "$work/out/usage.exe" --sign >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "--sign without a certificate: exit status $status"
+status=0
+build "$work/out/usage.exe" --sign --pkcs12 "$work/publisher.p12" --cert "$work/cert.pem" >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "--sign with both kinds of certificate: exit status $status"
+[ ! -e "$work/out/usage.exe" ] || fail "a usage error wrote an installer"
 echo "signed installer: OK"
