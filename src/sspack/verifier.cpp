@@ -78,6 +78,14 @@ void checkTrailer(std::span<const std::uint8_t> file, format::Findings& findings
         findings.fault("file", describeTrailer(file) + ": the file was changed or damaged after it was built");
         break;
     }
+    format::MemorySource source(file);
+    const format::SigningFields fields = format::readSigningFields(source, file.size());
+    if ((fields.certificateOffset != 0 || fields.certificateSize != 0) && !state.placement.certificates)
+        findings.note("signature", "the certificate-table entry names no table at the end of the file (offset " +
+                                       std::to_string(fields.certificateOffset) + ", " +
+                                       std::to_string(fields.certificateSize) +
+                                       " bytes): Windows will find the signature broken, and the file is read as "
+                                       "unsigned");
     if (state.placement.certificates) {
         const SignatureInfo signature = readSignature(certificateBytes(file, *state.placement.certificates));
         if (!signature.problem.empty())

@@ -57,6 +57,13 @@ flip "$work/signed.exe" $((table_at + 9)) "$work/structure.exe"
 out=$("$sspack" verify "$work/structure.exe") || fail "verify of a damaged signature structure: $out"
 grep -q 'note: signature: ' <<<"$out" || fail "no note about the unreadable signature: $out"
 grep -q '^signed: yes, but ' <<<"$("$sspack" list "$work/structure.exe")" || fail "list of a damaged signature"
+# The certificate-table entry in the PE header (the stub's optional header is at 0x98, the entry at
+# 96 + 4 * 8 in it): the file then reads as unsigned, its trailer is not found, and sspack says why.
+flip "$work/signed.exe" $((0x98 + 96 + 32 + 1)) "$work/entry-offset.exe"
+out=$("$sspack" verify "$work/entry-offset.exe") || fail "verify with a changed certificate entry: $out"
+grep -q 'note: signature: the certificate-table entry names no table at the end of the file' <<<"$out" ||
+  fail "changed certificate entry: $out"
+grep -q 'note: file: no checksum trailer' <<<"$out" || fail "changed certificate entry, trailer: $out"
 
 # sspack build --sign.
 content=$work/plain-content
