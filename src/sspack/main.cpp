@@ -1,5 +1,6 @@
 // sspack: builds, lists, verifies and extracts screen saver installers and data files.
 #include "commands.h"
+#include "native_text.h"
 #include "tool_error.h"
 
 #include <CLI/CLI.hpp>
@@ -35,6 +36,7 @@ void addReadOptions(CLI::App& command, ReadOptions& options)
 
 int main(int argc, char** argv)
 {
+    useSystemCodePage();
     CLI::App app{"sspack: builds, lists, verifies and extracts screen saver installers and data files"};
     app.require_subcommand(1);
 

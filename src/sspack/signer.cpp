@@ -3,6 +3,7 @@
 
 #include "file_io.h"
 #include "signature_reader.h"
+#include "native_text.h"
 #include "tool_error.h"
 #include "tool_runner.h"
 #include "verifier.h"
@@ -54,10 +55,10 @@ void requireReadable(const fs::path& file, const char* what)
 {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
-        throw ToolError(std::string(what) + " " + file.string() + ": no such file");
+        throw ToolError(std::string(what) + " " + nativeText(file) + ": no such file");
     std::ifstream in(file, std::ios::binary);
     if (!in || in.peek() == std::ifstream::traits_type::eof())
-        throw ToolError(std::string(what) + " " + file.string() + ": cannot be read, or is empty");
+        throw ToolError(std::string(what) + " " + nativeText(file) + ": cannot be read, or is empty");
 }
 
 std::string readText(const fs::path& file)
@@ -84,22 +85,22 @@ std::string signingFailure(const SigningOptions& options, const std::string& log
 {
     const std::string detail = " (osslsigncode: " + firstLine(log) + ")";
     if (options.pkcs12) {
-        const std::string file = options.pkcs12->string();
+        const std::string file = nativeText(*options.pkcs12);
         if (contains(log, "mac verify failure"))
             return "wrong password for the PKCS#12 file " + file + detail;
         if (contains(log, "Failed to extract PKCS#12") || contains(log, "Failed to parse PKCS#12"))
             return file + " is not a readable PKCS#12 file" + detail;
     } else {
         if (contains(log, "Failed to read certificate") || contains(log, "No certificate found"))
-            return options.certificate->string() + " holds no readable certificate" + detail;
+            return nativeText(*options.certificate) + " holds no readable certificate" + detail;
         if (contains(log, "Failed to decode private key") || contains(log, "Failed to read private key")) {
             const std::string key = readText(*options.key);
             const bool encrypted = contains(key, "ENCRYPTED");
             return (encrypted ? "wrong password for the private key " : "no readable private key in ") +
-                   options.key->string() + detail;
+                   nativeText(*options.key) + detail;
         }
         if (contains(log, "Failed to read key or certificates"))
-            return "the certificate " + options.certificate->string() + " and the key " + options.key->string() +
+            return "the certificate " + nativeText(*options.certificate) + " and the key " + nativeText(*options.key) +
                    " cannot be used together" + detail;
     }
     if (contains(log, "timestamp") || contains(log, "HTTP failure"))
@@ -137,7 +138,7 @@ void writeCarriedCertificates(std::span<const std::uint8_t> table, const fs::pat
         out << "-----END CERTIFICATE-----\n";
     }
     if (!out)
-        throw ToolError(pem.string() + ": cannot write");
+        throw ToolError(nativeText(pem) + ": cannot write");
 }
 
 void checkSigned(const fs::path& tool, const fs::path& signedFile, ScratchFiles& scratch)
@@ -156,7 +157,7 @@ void checkSigned(const fs::path& tool, const fs::path& signedFile, ScratchFiles&
     const fs::path pem = scratch.add(".sspack-certificates.pem");
     const fs::path log = scratch.add(".sspack-verify.log");
     writeCarriedCertificates(table, pem);
-    const int status = runTool(tool, {"verify", "-CAfile", pem.string(), "-ignore-crl", "-in", signedFile.string()}, log);
+    const int status = runTool(tool, {"verify", "-CAfile", nativeText(pem), "-ignore-crl", "-in", nativeText(signedFile)}, log);
     if (status != 0)
         throw ToolError("the signature does not verify (osslsigncode verify: " + firstLine(readText(log)) + ")");
 }
@@ -201,11 +202,11 @@ void signInstaller(const fs::path& tool, const SigningOptions& options, std::spa
     writeFileAtomically(input, installer);
     std::vector<std::string> arguments = {"sign"};
     if (options.pkcs12)
-        arguments.insert(arguments.end(), {"-pkcs12", options.pkcs12->string()});
+        arguments.insert(arguments.end(), {"-pkcs12", nativeText(*options.pkcs12)});
     else
-        arguments.insert(arguments.end(), {"-certs", options.certificate->string(), "-key", options.key->string()});
+        arguments.insert(arguments.end(), {"-certs", nativeText(*options.certificate), "-key", nativeText(*options.key)});
     if (options.passwordFile) {
-        arguments.insert(arguments.end(), {"-readpass", options.passwordFile->string()});
+        arguments.insert(arguments.end(), {"-readpass", nativeText(*options.passwordFile)});
     } else if (options.password) {
         // Through a file, so that the password never shows in the process list.
         const fs::path file = scratch.add(".sspack-password");
@@ -215,22 +216,22 @@ void signInstaller(const fs::path& tool, const SigningOptions& options, std::spa
             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ignored);
             out << *options.password;
             if (!out)
-                throw ToolError(file.string() + ": cannot write");
+                throw ToolError(nativeText(file) + ": cannot write");
         }
-        arguments.insert(arguments.end(), {"-readpass", file.string()});
+        arguments.insert(arguments.end(), {"-readpass", nativeText(file)});
     }
     if (options.timestampUrl)
         arguments.insert(arguments.end(), {"-t", *options.timestampUrl});
     const fs::path signedFile = scratch.add(".sspack-signed");
     const fs::path log = scratch.add(".sspack-sign.log");
-    arguments.insert(arguments.end(), {"-in", input.string(), "-out", signedFile.string()});
+    arguments.insert(arguments.end(), {"-in", nativeText(input), "-out", nativeText(signedFile)});
     if (runTool(tool, arguments, log) != 0)
         throw ToolError(signingFailure(options, readText(log)));
     checkSigned(tool, signedFile, scratch);
     std::error_code ec;
     fs::rename(signedFile, output, ec);
     if (ec)
-        throw ToolError(output.string() + ": cannot replace: " + ec.message());
+        throw ToolError(nativeText(output) + ": cannot replace: " + ec.message());
 }
 
 } // namespace sspack

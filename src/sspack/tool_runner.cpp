@@ -1,6 +1,8 @@
 // Outside tools through the system's command interpreter, with its quoting rules.
 #include "tool_runner.h"
 
+#include "native_text.h"
+
 #include <cstdlib>
 
 #ifndef _WIN32
@@ -65,10 +67,10 @@ std::optional<fs::path> findOnPath(const std::string& name)
 
 int runTool(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& log)
 {
-    std::string command = quote(program.string());
+    std::string command = quote(nativeText(program));
     for (const std::string& argument : arguments)
         command += " " + quote(argument);
-    command += " >" + quote(log.string()) + " 2>&1";
+    command += " >" + quote(nativeText(log)) + " 2>&1";
 #ifdef _WIN32
     // cmd /c drops the first and the last quote of a line that starts with one: give it a pair.
     return std::system(("\"" + command + "\"").c_str());
