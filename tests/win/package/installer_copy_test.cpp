@@ -163,6 +163,22 @@ TEST_F(InstallerCopy, SignedProgramIsCheckedBeforeItsCertificateTable)
     }
 }
 
+// Installers packed before the signable kind end with the first kind: still checked, as before.
+TEST_F(InstallerCopy, FirstKindTrailerIsStillChecked)
+{
+    Bytes old = fixtures::program(false, kBuffer);
+    const auto trailer = format::encodeTrailer(
+        {format::TrailerKind::whole, static_cast<std::uint32_t>(old.size()), format::crc32(old)});
+    old.insert(old.end(), trailer.begin(), trailer.end());
+    EXPECT_STREQ(name(copy(old)), "intact");
+    Bytes changed = old;
+    changed[fixtures::kChecksumAt] ^= 0x01; // covered by the first kind
+    EXPECT_STREQ(name(copy(changed)), "damaged");
+    changed = old;
+    changed[kBuffer + 5] ^= 0x01;
+    EXPECT_STREQ(name(copy(changed)), "damaged");
+}
+
 TEST_F(InstallerCopy, MissingSourceIsTheSystemError)
 {
     EXPECT_EQ(package::copyCheckingIntegrity(dir / "no such installer.exe", to).error, ERROR_FILE_NOT_FOUND);
