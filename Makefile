@@ -12,7 +12,7 @@ BENCH64 := build/bench-win64
 BENCH_ARCH ?= win64
 FUZZB := build/fuzz
 
-.PHONY: all setup host win win32 bench-win64 fuzz-build test demo bench fuzz clean
+.PHONY: all setup host win win32 bench-win64 fuzz-build test demo bench fuzz dist clean
 
 all: host win win32
 
@@ -66,5 +66,9 @@ bench: host win32 bench-win64
 fuzz: fuzz-build
 	bash fuzz/run.sh $(FUZZB)
 
+# The release archive for authors on Windows: dist/sspack-<version>.zip.
+dist: host win32
+	bash scripts/make-dist.sh $(HOST) $(WIN32) dist
+
 clean:
-	rm -rf build
+	rm -rf build dist

@@ -36,9 +36,20 @@ for manifest in sample sample-bitmap sample-movie; do
     --slot data_file="$work/$data" >/dev/null
 done
 
+# A signed seed for the readers of trailers and signatures: the sample around a small PE stub
+# (signing needs one), signed by osslsigncode with a certificate made for this run only.
+python3 "$here/../tests/fixtures/make_pe_stub.py" "$work/pe-stub.exe"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/C=GB/O=Reef Works Ltd/CN=Tide Pool Seeds" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+"$sspack" build "$work/sample.toml" -o "$work/sample-signed.exe" --stub "$work/pe-stub.exe" \
+  --slot engine="$work/engine.scr" --slot compression_library="$work/impborl.dll" --slot data_file="$work/saver.ssd" \
+  --sign --cert "$work/cert.pem" --key "$work/key.pem" >/dev/null
+
+# The corpora of verify and list also keep sample-first-kind-trailer.exe, a seed sealed by the
+# packer's earlier trailer kind ("ZQCRC32"), which this script no longer makes.
 for target in package verify list extract; do
   mkdir -p "$here/corpus/$target"
-  for manifest in sample sample-bitmap sample-movie; do
+  for manifest in sample sample-bitmap sample-movie sample-signed; do
     cp "$work/$manifest.exe" "$here/corpus/$target/$manifest.exe"
   done
 done

@@ -16,6 +16,7 @@ packages=(
   wixl  # builds the stand-in player package (.msi) for the tests
   libz-mingw-w64-dev  # the stand-in player reads compressed movies
   nsis  # benchmark peer only: make bench builds the same install with makensis
+  osslsigncode openssl  # signed installers: Authenticode signing and the tests' certificates
 )
 # bookworm's qemu 7.2 ignores MAP_FIXED_NOREPLACE and Wine's address-space reservation then
 # loops for about 70 s per process; the backports build (10.x) starts Wine in about a second.

@@ -23,9 +23,45 @@ constexpr std::array<std::uint32_t, 256> makeTable()
 
 constexpr std::array<std::uint32_t, 256> kTable = makeTable();
 
-bool endsWithTrailer(std::span<const std::uint8_t> file)
+std::optional<Trailer> trailerAt(ByteSource& source, std::uint64_t fileSize, std::uint64_t at)
 {
-    return file.size() >= kTrailerSize && decodeTrailer(file.last<kTrailerSize>()).has_value();
+    std::array<std::uint8_t, kTrailerSize> bytes{};
+    if (at > fileSize || fileSize - at < kTrailerSize || !source.readAt(at, bytes))
+        return std::nullopt;
+    return decodeTrailer(bytes);
+}
+
+// The fields a signature changes, as the header within the covered bytes places them: the
+// packer reads them from the same bytes when it seals the file.
+std::array<ByteRange, 2> signingFieldsBefore(ByteSource& source, std::uint64_t end)
+{
+    const SigningFields fields = readSigningFields(source, end);
+    std::array<ByteRange, 2> ranges{};
+    if (fields.checksumAt)
+        ranges[0] = {*fields.checksumAt, kPeChecksumSize};
+    if (fields.certificateEntryAt)
+        ranges[1] = {*fields.certificateEntryAt, kCertificateEntrySize};
+    return ranges;
+}
+
+// A trailer of the signable kind ending at the certificate table or in the padding before it.
+TrailerPlacement beforeCertificates(ByteSource& source, std::uint64_t fileSize, ByteRange table)
+{
+    TrailerPlacement placement;
+    placement.certificates = table;
+    for (std::uint64_t padding = 0; padding <= kMostSigningPadding; ++padding) {
+        if (table.offset < kTrailerSize + padding)
+            break;
+        const std::uint64_t at = table.offset - kTrailerSize - padding;
+        const std::optional<Trailer> trailer = trailerAt(source, fileSize, at);
+        if (trailer && trailer->kind == TrailerKind::signable) {
+            placement.trailer = trailer;
+            placement.at = at;
+            placement.leftOut = signingFieldsBefore(source, at);
+            return placement;
+        }
+    }
+    return placement;
 }
 
 } // namespace
@@ -48,45 +84,105 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes)
 std::array<std::uint8_t, kTrailerSize> encodeTrailer(const Trailer& trailer)
 {
     std::array<std::uint8_t, kTrailerSize> bytes{};
-    std::copy(kTrailerMagic.begin(), kTrailerMagic.end(), bytes.begin());
+    const auto& magic = trailer.kind == TrailerKind::whole ? kTrailerMagic : kSignableTrailerMagic;
+    std::copy(magic.begin(), magic.end(), bytes.begin());
     writeU32(bytes, 8, trailer.coveredLength);
     writeU32(bytes, 12, trailer.crc);
     return bytes;
 }
 
-std::optional<Trailer> decodeTrailer(std::span<const std::uint8_t, kTrailerSize> last)
+std::optional<Trailer> decodeTrailer(std::span<const std::uint8_t, kTrailerSize> bytes)
 {
-    if (!std::equal(kTrailerMagic.begin(), kTrailerMagic.end(), last.begin()))
+    TrailerKind kind;
+    if (std::equal(kTrailerMagic.begin(), kTrailerMagic.end(), bytes.begin()))
+        kind = TrailerKind::whole;
+    else if (std::equal(kSignableTrailerMagic.begin(), kSignableTrailerMagic.end(), bytes.begin()))
+        kind = TrailerKind::signable;
+    else
         return std::nullopt;
-    return Trailer{readU32(last, 8), readU32(last, 12)};
+    return Trailer{kind, readU32(bytes, 8), readU32(bytes, 12)};
 }
 
-Integrity judgeIntegrity(std::span<const std::uint8_t, kTrailerSize> last, std::uint64_t fileSize,
-                         std::uint32_t crcOfCovered)
+TrailerPlacement locateTrailer(ByteSource& source, std::uint64_t fileSize)
 {
-    const std::optional<Trailer> trailer = decodeTrailer(last);
-    if (!trailer)
+    // A certificate entry that names no table at the end is no signature: read as unsigned.
+    if (const std::optional<ByteRange> table = certificateTable(readSigningFields(source, fileSize), fileSize))
+        return beforeCertificates(source, fileSize, *table);
+    TrailerPlacement placement;
+    if (fileSize < kTrailerSize)
+        return placement;
+    placement.at = fileSize - kTrailerSize;
+    placement.trailer = trailerAt(source, fileSize, placement.at);
+    if (placement.trailer && placement.trailer->kind == TrailerKind::signable)
+        placement.leftOut = signingFieldsBefore(source, placement.at);
+    return placement;
+}
+
+CoveredCrc::CoveredCrc(const TrailerPlacement& placement)
+    : covered_(placement.trailer ? placement.at : 0)
+    , leftOut_(placement.leftOut)
+{
+}
+
+void CoveredCrc::update(std::span<const std::uint8_t> bytes)
+{
+    const std::uint64_t start = position_;
+    position_ += bytes.size();
+    const std::uint64_t end = std::min(position_, covered_);
+    std::uint64_t p = start;
+    while (p < end) {
+        std::uint64_t next = end;
+        bool skipped = false;
+        for (const ByteRange& r : leftOut_) {
+            if (r.size != 0 && p >= r.offset && p - r.offset < r.size) {
+                p = std::min(end, r.offset + r.size);
+                skipped = true;
+            } else if (r.size != 0 && r.offset > p) {
+                next = std::min(next, r.offset);
+            }
+        }
+        if (skipped)
+            continue;
+        crc_.update(bytes.subspan(static_cast<std::size_t>(p - start), static_cast<std::size_t>(next - p)));
+        p = next;
+    }
+}
+
+Integrity judgeIntegrity(const TrailerPlacement& placement, std::uint32_t crcOfCovered)
+{
+    if (!placement.trailer)
         return Integrity::unchecked;
-    // The magic at the very end says a trailer was written: bytes added or lost before it are damage.
-    if (fileSize < kTrailerSize || trailer->coveredLength != fileSize - kTrailerSize || trailer->crc != crcOfCovered)
+    // The magic where a trailer belongs says one was written: bytes added or lost before it are damage.
+    if (placement.trailer->coveredLength != placement.at || placement.trailer->crc != crcOfCovered)
         return Integrity::damaged;
     return Integrity::intact;
 }
 
+std::uint32_t coveredCrc(const TrailerPlacement& placement, std::span<const std::uint8_t> file)
+{
+    CoveredCrc crc(placement);
+    crc.update(file);
+    return crc.value();
+}
+
 Integrity checkIntegrity(std::span<const std::uint8_t> file)
 {
-    if (file.size() < kTrailerSize)
-        return Integrity::unchecked;
-    const std::span<const std::uint8_t> covered = file.first(file.size() - kTrailerSize);
-    return judgeIntegrity(file.last<kTrailerSize>(), file.size(), crc32(covered));
+    MemorySource source(file);
+    const TrailerPlacement placement = locateTrailer(source, file.size());
+    return judgeIntegrity(placement, coveredCrc(placement, file));
 }
 
 void sealInstaller(std::vector<std::uint8_t>& file)
 {
-    if (endsWithTrailer(file))
+    if (file.size() >= kTrailerSize && decodeTrailer(std::span(file).last<kTrailerSize>()))
         file.resize(file.size() - kTrailerSize);
-    const Trailer trailer{static_cast<std::uint32_t>(file.size()), crc32(file)};
-    const auto bytes = encodeTrailer(trailer);
+    MemorySource source(file);
+    TrailerPlacement placement;
+    placement.trailer = Trailer{TrailerKind::signable, static_cast<std::uint32_t>(file.size()), 0};
+    placement.at = file.size();
+    placement.leftOut = signingFieldsBefore(source, file.size());
+    placement.trailer->crc = coveredCrc(placement, file);
+    const auto bytes = encodeTrailer(*placement.trailer);
     file.insert(file.end(), bytes.begin(), bytes.end());
 }
 

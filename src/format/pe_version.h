@@ -2,21 +2,13 @@
 // reads, instead of loading the whole file as the system's version functions do.
 #pragma once
 
+#include "byte_source.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace format {
-
-// Where the reader's bytes come from (a file, or memory in tests).
-class ByteSource {
-public:
-    // Fills out with the bytes at offset; false when they cannot all be read.
-    virtual bool readAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
-
-protected:
-    ~ByteSource() = default;
-};
 
 // The two file version words of the fixed version record: a.b in versionMS, c.d in versionLS.
 struct PeFileVersion {

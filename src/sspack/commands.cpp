@@ -5,6 +5,7 @@
 #include "file_io.h"
 #include "lister.h"
 #include "package_locate.h"
+#include "native_text.h"
 #include "tool_error.h"
 #include "verifier.h"
 
@@ -32,7 +33,7 @@ void addFolder(const fs::path& folder, std::vector<DataMemberInput>& members)
             files.push_back(item.path());
     std::sort(files.begin(), files.end()); // the same folder always gives the same file
     for (const fs::path& file : files) {
-        std::string name = fs::relative(file, folder).generic_string();
+        std::string name = nativeText(fs::relative(file, folder));
         std::replace(name.begin(), name.end(), '/', '\\');
         members.push_back({name, readFile(file), CompressChoice::automatic, false, 0});
     }
@@ -47,7 +48,7 @@ DataFileInput dataInput(const DataOptions& options)
         if (fs::is_directory(in))
             addFolder(in, input.members);
         else
-            input.members.push_back({in.filename().string(), readFile(in), options.compress, false, 0});
+            input.members.push_back({nativeText(in.filename()), readFile(in), options.compress, false, 0});
     }
     if (!options.manifest)
         for (DataMemberInput& m : input.members)
@@ -89,10 +90,10 @@ int report(const fs::path& file, const format::Findings& findings)
     for (const format::Finding& f : findings.items()) {
         const bool fault = f.severity == format::Severity::fault;
         (fault ? faults : notes) += 1;
-        (fault ? std::cerr : std::cout) << file.string() << ": " << (fault ? "fault: " : "note: ") << f.where
+        (fault ? std::cerr : std::cout) << nativeText(file) << ": " << (fault ? "fault: " : "note: ") << f.where
                                         << ": " << f.what << '\n';
     }
-    std::cout << file.string() << ": " << (faults == 0 ? "OK" : "FAILED") << " (" << faults << " faults, " << notes
+    std::cout << nativeText(file) << ": " << (faults == 0 ? "OK" : "FAILED") << " (" << faults << " faults, " << notes
               << " notes)\n";
     return faults == 0 ? kExitOk : kExitFailure;
 }
@@ -101,6 +102,9 @@ int report(const fs::path& file, const format::Findings& findings)
 
 int runBuild(const BuildOptions& options)
 {
+    // What signing needs is checked before the long part, so that a typo costs no compression.
+    const std::optional<fs::path> signingTool =
+        options.signing ? std::optional(prepareSigning(*options.signing)) : std::nullopt;
     const PackageInput input = loadBuildManifest(options.manifest, options.overrides);
     Progress progress("compressing", std::count_if(input.slots.begin(), input.slots.end(),
                                                    [](const auto& s) { return s.has_value(); }));
@@ -108,16 +112,27 @@ int runBuild(const BuildOptions& options)
     try {
         installer = buildInstaller(input, &progress);
     } catch (const ToolError& e) {
-        throw ToolError(options.manifest.string() + ": " + e.what());
+        throw ToolError(nativeText(options.manifest) + ": " + e.what());
     }
     // The full check also reads the data file in slot 8 and how it uses the splash movie.
     const format::Findings findings = verifyInstaller(installer, std::nullopt);
     for (const format::Finding& f : findings.items())
         if (f.severity == format::Severity::fault)
-            throw ToolError(options.manifest.string() + ": the installer would not work: " + f.where + ": " + f.what);
-    writeFileAtomically(options.output, installer);
-    std::cout << options.output.string() << ": " << installer.size() << " bytes, package at " << input.stub.size()
-              << '\n';
+            throw ToolError(nativeText(options.manifest) + ": the installer would not work: " + f.where + ": " + f.what);
+    if (!signingTool) {
+        writeFileAtomically(options.output, installer);
+        std::cout << nativeText(options.output) << ": " << installer.size() << " bytes, package at "
+                  << input.stub.size() << '\n';
+        return kExitOk;
+    }
+    try {
+        signInstaller(*signingTool, *options.signing, installer, options.output);
+    } catch (const ToolError& e) {
+        throw ToolError(nativeText(options.output) + ": not written: " + e.what());
+    }
+    const std::vector<std::uint8_t> signedInstaller = readFile(options.output);
+    std::cout << nativeText(options.output) << ": " << signedInstaller.size() << " bytes, package at "
+              << input.stub.size() << ", " << describeSignature(signedInstaller) << '\n';
     return kExitOk;
 }
 
@@ -128,14 +143,14 @@ int runData(const DataOptions& options)
     const std::vector<std::uint8_t> file = buildDataFile(input, &progress);
     if (input.header.installerMode() == format::kInstallerModeMovieReused && !input.members.empty() &&
         !input.members.front().movieCopy)
-        std::cerr << options.output.string() << ": note: installerMode 3: the installer takes member 1 (\""
+        std::cerr << nativeText(options.output) << ": note: installerMode 3: the installer takes member 1 (\""
                   << input.members.front().name << "\") from the splash movie, not from this file\n";
     for (const DataMemberInput& m : input.members)
         if (!m.movieCopy && m.content.empty())
-            std::cerr << options.output.string() << ": note: member \"" << m.name
+            std::cerr << nativeText(options.output) << ": note: member \"" << m.name
                       << "\" is empty; the installer writes no file for it\n";
     writeFileAtomically(options.output, file);
-    std::cout << options.output.string() << ": " << file.size() << " bytes, " << input.members.size()
+    std::cout << nativeText(options.output) << ": " << file.size() << " bytes, " << input.members.size()
               << " members\n";
     return kExitOk;
 }
@@ -146,7 +161,7 @@ int runList(const ReadOptions& options)
     const bool listed = isInstaller(file, options) ? listInstaller(file, options.offset, std::cout)
                                                    : listDataFile(file, std::cout);
     if (!listed)
-        std::cerr << options.file.string() << ": nothing to list\n";
+        std::cerr << nativeText(options.file) << ": nothing to list\n";
     return listed ? kExitOk : kExitFailure;
 }
 
@@ -162,12 +177,12 @@ int runVerify(const ReadOptions& options)
 int runExtract(const ReadOptions& options)
 {
     const std::vector<std::uint8_t> file = readFile(options.file);
-    std::cout << "extracting " << options.file.string() << " into " << options.directory.string() << '\n';
+    std::cout << "extracting " << nativeText(options.file) << " into " << nativeText(options.directory) << '\n';
     const ExtractResult result = isInstaller(file, options)
                                      ? extractInstaller(file, options.offset, options.directory, std::cout)
                                      : extractDataFile(file, options.directory, std::cout);
     for (const std::string& error : result.errors)
-        std::cerr << options.file.string() << ": " << error << '\n';
+        std::cerr << nativeText(options.file) << ": " << error << '\n';
     std::cout << result.written << " files written, " << result.errors.size() << " refused\n";
     return result.errors.empty() ? kExitOk : kExitFailure;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "manifest.h"
+#include "signer.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,7 @@ struct BuildOptions {
     std::filesystem::path manifest;
     std::filesystem::path output;
     BuildOverrides overrides;
+    std::optional<SigningOptions> signing;
 };
 
 struct DataOptions {

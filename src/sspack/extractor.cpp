@@ -4,6 +4,7 @@
 #include "codec.h"
 #include "file_io.h"
 #include "package_locate.h"
+#include "native_text.h"
 #include "tool_error.h"
 
 #include <datafile_check.h>
@@ -67,7 +68,7 @@ void prepare(const fs::path& dir)
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir))
-        throw ToolError(dir.string() + ": cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
+        throw ToolError(nativeText(dir) + ": cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Whole-file reading and writing.
 #include "file_io.h"
 
+#include "native_text.h"
 #include "tool_error.h"
 
 #include <cerrno>
@@ -15,16 +16,16 @@ std::vector<std::uint8_t> readFile(const fs::path& path)
 {
     std::error_code ec;
     if (fs::is_directory(path, ec))
-        throw ToolError(path.string() + ": is a directory, not a file");
+        throw ToolError(nativeText(path) + ": is a directory, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw ToolError(path.string() + ": cannot open: " + std::strerror(errno));
+        throw ToolError(nativeText(path) + ": cannot open: " + std::strerror(errno));
     std::vector<std::uint8_t> bytes;
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());
     if (in.bad())
-        throw ToolError(path.string() + ": read error");
+        throw ToolError(nativeText(path) + ": read error");
     return bytes;
 }
 
@@ -35,13 +36,13 @@ void writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
-            throw ToolError(path.string() + ": cannot create: " + std::strerror(errno));
+            throw ToolError(nativeText(path) + ": cannot create: " + std::strerror(errno));
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            throw ToolError(path.string() + ": write error (disk full?)");
+            throw ToolError(nativeText(path) + ": write error (disk full?)");
         }
     }
     std::error_code ec;
@@ -49,7 +50,7 @@ void writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     if (ec) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        throw ToolError(path.string() + ": cannot replace: " + ec.message());
+        throw ToolError(nativeText(path) + ": cannot replace: " + ec.message());
     }
 }
 

@@ -49,7 +49,8 @@ bool listInstaller(std::span<const std::uint8_t> file, std::optional<std::uint32
     }
     const format::PackageView view = format::inspectPackage(file, location.offset);
     out << "installer: " << file.size() << " bytes, package at " << location.offset << " (" << location.how << ")\n"
-        << describeTrailer(file) << '\n';
+        << describeTrailer(file) << '\n'
+        << describeSignature(file) << '\n';
     if (!view.tableRead) {
         listFindings(view.findings, out);
         return false;

@@ -1,5 +1,6 @@
 // sspack: builds, lists, verifies and extracts screen saver installers and data files.
 #include "commands.h"
+#include "native_text.h"
 #include "tool_error.h"
 
 #include <CLI/CLI.hpp>
@@ -35,6 +36,7 @@ void addReadOptions(CLI::App& command, ReadOptions& options)
 
 int main(int argc, char** argv)
 {
+    useSystemCodePage();
     CLI::App app{"sspack: builds, lists, verifies and extracts screen saver installers and data files"};
     app.require_subcommand(1);
 
@@ -54,6 +56,19 @@ int main(int argc, char** argv)
                              "flash_installer, splash, licence, readme, engine, support7, data_file, support9, "
                              "support10)");
     addCompressionOptions(*buildCommand, buildDictionary, buildLiterals);
+    SigningOptions signing;
+    bool signRequested = false;
+    CLI::Option* sign =
+        buildCommand->add_flag("--sign", signRequested, "Sign the installer with Authenticode (through osslsigncode)");
+    const auto signingOption = [&](const char* name, auto& value, const char* help) {
+        buildCommand->add_option(name, value, help)->needs(sign);
+    };
+    signingOption("--pkcs12", signing.pkcs12, "With --sign: PKCS#12 file holding the certificate and its key");
+    signingOption("--cert", signing.certificate, "With --sign: certificate file (PEM or DER), used with --key");
+    signingOption("--key", signing.key, "With --sign: private key file of the certificate");
+    signingOption("--password", signing.password, "With --sign: password of the PKCS#12 file or of the key");
+    signingOption("--password-file", signing.passwordFile, "With --sign: file holding that password");
+    signingOption("--timestamp", signing.timestampUrl, "With --sign: URL of an Authenticode timestamp server");
 
     DataOptions data;
     std::optional<unsigned> dataDictionary;
@@ -112,6 +127,13 @@ int main(int argc, char** argv)
             build.overrides.dictionarySize = buildDictionary;
             if (!buildLiterals.empty())
                 build.overrides.literals = parseLiterals(buildLiterals);
+            if (signRequested) {
+                if (const std::optional<std::string> problem = signingUsageProblem(signing)) {
+                    std::cerr << "sspack build: " << *problem << "\nRun with --help for more information.\n";
+                    return kExitUsage;
+                }
+                build.signing = signing;
+            }
             return runBuild(build);
         }
         if (*dataCommand) {

@@ -2,6 +2,7 @@
 #include "manifest.h"
 
 #include "file_io.h"
+#include "native_text.h"
 #include "tool_error.h"
 
 #include <toml++/toml.h>
@@ -39,10 +40,10 @@ public:
     explicit Reader(const fs::path& manifest) : manifest_(manifest), base_(manifest.parent_path())
     {
         try {
-            root_ = toml::parse_file(manifest.string());
+            root_ = toml::parse_file(nativeText(manifest));
         } catch (const toml::parse_error& e) {
             std::ostringstream message;
-            message << manifest.string() << ":" << e.source().begin.line << ": " << e.description();
+            message << nativeText(manifest) << ":" << e.source().begin.line << ": " << e.description();
             throw ToolError(message.str());
         }
     }
@@ -51,7 +52,7 @@ public:
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const
     {
-        throw ToolError(manifest_.string() + ": " + where + (where.empty() ? "" : ": ") + what);
+        throw ToolError(nativeText(manifest_) + ": " + where + (where.empty() ? "" : ": ") + what);
     }
 
     void allowOnly(const toml::table& table, const std::string& where, std::set<std::string_view> keys) const
@@ -145,11 +146,11 @@ std::string defaultSlotName(std::size_t slot, const fs::path& file, const std::s
     case format::Slot::compressionLibrary:
         return "impborl.dat";
     case format::Slot::splash:
-        return "installer" + file.extension().string();
+        return "installer" + nativeText(file.extension());
     case format::Slot::engine:
         return title + ".scr";
     default:
-        return file.filename().string();
+        return nativeText(file.filename());
     }
 }
 
@@ -344,7 +345,7 @@ DataFileInput loadDataManifest(const fs::path& manifest)
             } else if (!file) {
                 reader.fail(where, "file is missing");
             }
-            member.name = name ? *name : fs::path(*file).filename().string();
+            member.name = name ? *name : nativeText(fs::path(*file).filename());
             member.compress = reader.compress(*table, where);
             member.unusedByte = static_cast<std::uint8_t>(reader.integer(*table, "unused_byte", where).value_or(0));
             if (file)

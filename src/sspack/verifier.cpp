@@ -3,6 +3,7 @@
 
 #include "codec.h"
 #include "package_locate.h"
+#include "signature_reader.h"
 
 #include <checksum_trailer.h>
 #include <datafile_check.h>
@@ -45,39 +46,90 @@ void checkMovieSource(const format::PackageView& package, const format::DataFile
                        "a copy of the splash movie, but slot 3 does not write WorkDir\\installer.swf");
 }
 
+struct TrailerState {
+    format::TrailerPlacement placement;
+    std::uint32_t crc = 0;
+    format::Integrity integrity = format::Integrity::unchecked;
+};
+
+TrailerState readTrailer(std::span<const std::uint8_t> file)
+{
+    format::MemorySource source(file);
+    TrailerState state;
+    state.placement = format::locateTrailer(source, file.size());
+    state.crc = format::coveredCrc(state.placement, file);
+    state.integrity = format::judgeIntegrity(state.placement, state.crc);
+    return state;
+}
+
 void checkTrailer(std::span<const std::uint8_t> file, format::Findings& findings)
 {
-    switch (format::checkIntegrity(file)) {
+    const TrailerState state = readTrailer(file);
+    switch (state.integrity) {
     case format::Integrity::intact:
-        return;
+        break;
     case format::Integrity::unchecked:
-        findings.note("file", "no checksum trailer: the installer cannot tell a damaged copy of this file");
-        return;
+        findings.note("file", state.placement.certificates
+                                  ? "signed, but no checksum trailer before the certificate table: the installer "
+                                    "cannot tell a damaged copy of this file"
+                                  : "no checksum trailer: the installer cannot tell a damaged copy of this file");
+        break;
     case format::Integrity::damaged:
         findings.fault("file", describeTrailer(file) + ": the file was changed or damaged after it was built");
-        return;
+        break;
+    }
+    format::MemorySource source(file);
+    const format::SigningFields fields = format::readSigningFields(source, file.size());
+    if ((fields.certificateOffset != 0 || fields.certificateSize != 0) && !state.placement.certificates)
+        findings.note("signature", "the certificate-table entry names no table at the end of the file (offset " +
+                                       std::to_string(fields.certificateOffset) + ", " +
+                                       std::to_string(fields.certificateSize) +
+                                       " bytes): Windows will find the signature broken, and the file is read as "
+                                       "unsigned");
+    if (state.placement.certificates) {
+        const SignatureInfo signature = readSignature(certificateBytes(file, *state.placement.certificates));
+        if (!signature.problem.empty())
+            findings.note("signature", signature.problem + " (Windows will not accept this signature)");
     }
 }
 
 } // namespace
 
+std::span<const std::uint8_t> certificateBytes(std::span<const std::uint8_t> file, format::ByteRange table)
+{
+    return file.subspan(static_cast<std::size_t>(table.offset), static_cast<std::size_t>(table.size));
+}
+
 std::string describeTrailer(std::span<const std::uint8_t> file)
 {
-    const auto trailer = file.size() < format::kTrailerSize
-                             ? std::nullopt
-                             : format::decodeTrailer(file.last<format::kTrailerSize>());
+    const TrailerState state = readTrailer(file);
+    const std::optional<format::Trailer>& trailer = state.placement.trailer;
     if (!trailer)
         return "no checksum trailer";
-    const std::size_t covered = file.size() - format::kTrailerSize;
-    const std::uint32_t crc = format::crc32(file.first(covered));
-    char text[160];
-    if (format::checkIntegrity(file) == format::Integrity::intact)
-        std::snprintf(text, sizeof text, "checksum trailer: CRC-32 %08X of %u bytes, matching", trailer->crc,
+    const char* kind = trailer->kind == format::TrailerKind::signable ? "checksum trailer" : "checksum trailer (first kind, which signing drops)";
+    char text[200];
+    if (state.integrity == format::Integrity::intact)
+        std::snprintf(text, sizeof text, "%s: CRC-32 %08X of %u bytes, matching", kind, trailer->crc,
                       trailer->coveredLength);
     else
-        std::snprintf(text, sizeof text, "checksum trailer: CRC-32 %08X of %u bytes, but the %zu bytes before it have %08X",
-                      trailer->crc, trailer->coveredLength, covered, crc);
+        std::snprintf(text, sizeof text, "%s: CRC-32 %08X of %u bytes, but the %llu bytes before it have %08X", kind,
+                      trailer->crc, trailer->coveredLength, static_cast<unsigned long long>(state.placement.at),
+                      state.crc);
     return text;
+}
+
+std::string describeSignature(std::span<const std::uint8_t> file)
+{
+    format::MemorySource source(file);
+    const auto table = format::certificateTable(format::readSigningFields(source, file.size()), file.size());
+    if (!table)
+        return "signed: no";
+    const SignatureInfo signature = readSignature(certificateBytes(file, *table));
+    const std::string where = " (certificate table of " + std::to_string(table->size) + " bytes at " +
+                              std::to_string(table->offset) + ")";
+    if (!signature.problem.empty())
+        return "signed: yes, but " + signature.problem + where;
+    return "signed: yes, by " + signature.subject + where;
 }
 
 format::Findings verifyDataFile(std::span<const std::uint8_t> file, Progress* progress)

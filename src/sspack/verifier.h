@@ -5,6 +5,7 @@
 #include "progress.h"
 
 #include <findings.h>
+#include <pe_signing.h>
 
 #include <cstdint>
 #include <optional>
@@ -19,5 +20,9 @@ format::Findings verifyDataFile(std::span<const std::uint8_t> file, Progress* pr
 
 // The installer's checksum trailer in words: what it records and what the file holds.
 std::string describeTrailer(std::span<const std::uint8_t> file);
+// Whether the file carries an Authenticode signature, and whose.
+std::string describeSignature(std::span<const std::uint8_t> file);
+// The bytes of a certificate table that lies inside the file.
+std::span<const std::uint8_t> certificateBytes(std::span<const std::uint8_t> file, format::ByteRange table);
 
 } // namespace sspack

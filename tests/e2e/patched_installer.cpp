@@ -5,7 +5,6 @@
 #include "package_offset_marker.h"
 #include "winsys_test_support.h"
 
-#include <algorithm>
 #include <span>
 
 namespace e2e {
@@ -15,14 +14,10 @@ namespace {
 // An edited installer that carried the packer's checksum keeps a valid one, as if packed so.
 void resealTrailer(std::vector<char>& bytes)
 {
-    if (bytes.size() < format::kTrailerSize) return;
-    auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
-    const std::size_t covered = bytes.size() - format::kTrailerSize;
-    const auto trailer = format::decodeTrailer(std::span<const std::uint8_t, format::kTrailerSize>(data + covered,
-                                                                                                 format::kTrailerSize));
-    if (!trailer || trailer->coveredLength != covered) return;
-    const auto sealed = format::encodeTrailer({trailer->coveredLength, format::crc32({data, covered})});
-    std::copy(sealed.begin(), sealed.end(), data + covered);
+    std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+    if (format::checkIntegrity(file) == format::Integrity::unchecked) return;
+    format::sealInstaller(file);
+    bytes.assign(file.begin(), file.end());
 }
 
 } // namespace

@@ -1,19 +1,34 @@
-// Copying the installer while computing the CRC-32 of everything before its last 16 bytes.
+// Copying the installer while computing the CRC-32 of the bytes its checksum trailer covers.
 #include "package/installer_copy.h"
 
 #include "base/result_codes.h"
 #include "package/file_io.h"
 
-#include <algorithm>
-#include <array>
 #include <vector>
 
 namespace package {
 
 namespace {
 
-// Copies everything in to out, the CRC taken over the first covered bytes; 0 or the failure.
-std::int32_t copyAll(InputFile& in, OutputFile& out, std::uint64_t covered, format::Crc32& crc, std::uint64_t& position)
+// The file the trailer is looked for in, read through the installer's own file layer.
+class FileSource final : public format::ByteSource {
+public:
+    explicit FileSource(InputFile& file)
+        : file_(file)
+    {
+    }
+
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> out) override
+    {
+        return file_.seek(static_cast<std::int64_t>(offset)) == 0 && file_.read(out.data(), out.size()) == 0;
+    }
+
+private:
+    InputFile& file_;
+};
+
+// Copies everything in to out, each chunk fed to the CRC; 0 or the failure.
+std::int32_t copyAll(InputFile& in, OutputFile& out, format::CoveredCrc& crc, std::uint64_t& position)
 {
     std::vector<std::uint8_t> buffer(64 * 1024);
     for (;;) {
@@ -24,8 +39,7 @@ std::int32_t copyAll(InputFile& in, OutputFile& out, std::uint64_t covered, form
             return 0;
         if (const std::int32_t r = out.write(buffer.data(), got))
             return r;
-        const std::uint64_t checked = position < covered ? std::min<std::uint64_t>(got, covered - position) : 0;
-        crc.update({buffer.data(), static_cast<std::size_t>(checked)});
+        crc.update({buffer.data(), got});
         position += got;
     }
 }
@@ -44,24 +58,21 @@ CopyVerdict copyCheckingIntegrity(const std::string& from, const std::string& to
     if (const std::int32_t r = in.size(fileSize))
         return {r};
     const std::uint64_t size = static_cast<std::uint64_t>(fileSize);
-    const std::uint64_t covered = size >= format::kTrailerSize ? size - format::kTrailerSize : 0;
-    format::Crc32 crc;
+    // A few small reads of the header and of where the trailer can be, before the one pass.
+    FileSource source(in);
+    const format::TrailerPlacement placement = format::locateTrailer(source, size);
+    if (const std::int32_t r = in.seek(0))
+        return {r};
+    format::CoveredCrc crc(placement);
     std::uint64_t position = 0;
-    if (const std::int32_t r = copyAll(in, out, covered, crc, position))
+    if (const std::int32_t r = copyAll(in, out, crc, position))
         return {r};
     if (const std::int32_t r = out.close())
         return {r};
     // A file that changed size while it was copied is no copy of it.
     if (position != size)
         return {result::shortRead};
-    if (size < format::kTrailerSize)
-        return {0, format::Integrity::unchecked};
-    std::array<std::uint8_t, format::kTrailerSize> last{};
-    if (const std::int32_t r = in.seek(static_cast<std::int64_t>(covered)))
-        return {r};
-    if (const std::int32_t r = in.read(last.data(), last.size()))
-        return {r};
-    return {0, format::judgeIntegrity(last, size, crc.value())};
+    return {0, format::judgeIntegrity(placement, crc.value())};
 }
 
 } // namespace package

@@ -1,5 +1,6 @@
 // The copy of the running installer in the work directory, with the installer's checksum trailer
-// checked on the way: the file is read once, and what is checked is what the reader later uses.
+// checked on the way: after a few small reads of its header and its trailer, the file is read
+// once, and what is checked is what the reader later uses.
 #pragma once
 
 #include "checksum_trailer.h"

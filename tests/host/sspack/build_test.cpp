@@ -99,11 +99,12 @@ TEST(Build, LayoutMatchesTheFormatByteForByte)
         }
         next = e.end + 1;
     }
-    // After the last entry only the checksum trailer: magic, the length before it, its CRC-32
-    // (computed here by the codec library's own CRC, an implementation of its own).
+    // After the last entry only the checksum trailer of the kind signing keeps: magic, the length
+    // before it, its CRC-32 (computed here by the codec library's own CRC, an implementation of its
+    // own; the stub has no PE header, so no field is left out).
     ASSERT_EQ(std::size_t(next) + 16, file.size());
     const std::string magic(reinterpret_cast<const char*>(&file[std::size_t(next)]), 8);
-    EXPECT_EQ(magic, std::string("ZQCRC32\x1A", 8));
+    EXPECT_EQ(magic, std::string("ZQCRCPE\x1A", 8));
     EXPECT_EQ(le32(file, std::size_t(next) + 8), next);
     const std::uint32_t crc = ~dcl::crc32(std::span(file).first(std::size_t(next)));
     EXPECT_EQ(static_cast<std::uint32_t>(le32(file, std::size_t(next) + 12)), crc);

@@ -1,8 +1,9 @@
 // The installer's copy of itself into the work directory, judged by its checksum trailer on the
 // way: the copy is always byte for byte, and the verdict matches the file whatever its size against
-// the copy's 64 KiB buffer, wherever a byte was changed, and however short the file.
+// the copy's 64 KiB buffer, wherever a byte was changed, and however short the file, signed or not.
 #include "checksum_trailer.h"
 #include "package/installer_copy.h"
+#include "signed_program.h"
 #include "winsys_test_support.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,55 @@ TEST_F(InstallerCopy, ShortCutAndGrownFiles)
         SCOPED_TRACE(c.label);
         EXPECT_STREQ(name(copy(c.bytes)), name(c.expected));
     }
+}
+
+// A signed program: the trailer before the certificate table is found with a few reads, and the
+// copy's one pass leaves out what signing changed, with the table across a buffer boundary.
+TEST_F(InstallerCopy, SignedProgramIsCheckedBeforeItsCertificateTable)
+{
+    Bytes program = fixtures::program(false, kBuffer - 3000);
+    format::sealInstaller(program);
+    Bytes good = program;
+    fixtures::signLikeOsslsigncode(good, 6000);
+    ASSERT_LT(program.size(), kBuffer);
+    ASSERT_GT(good.size(), kBuffer);
+    const std::size_t tableAt = good.size() - 6000;
+    struct Case {
+        const char* label;
+        std::size_t at;
+        Integrity expected;
+    };
+    const Case cases[] = {
+        {"a byte of the package", fixtures::kHeadersSize + 100, Integrity::damaged},
+        {"the last byte before the trailer", program.size() - format::kTrailerSize - 1, Integrity::damaged},
+        {"the header checksum", fixtures::kChecksumAt + 1, Integrity::intact},
+        {"a byte of the certificate table, past the buffer", kBuffer + 10, Integrity::intact},
+        {"the certificate table's last byte", good.size() - 1, Integrity::intact},
+        {"the certificate table's first byte", tableAt, Integrity::intact},
+    };
+    EXPECT_STREQ(name(copy(good)), "intact");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes changed = good;
+        changed[c.at] ^= 0x04;
+        EXPECT_STREQ(name(copy(changed)), name(c.expected));
+    }
+}
+
+// Installers packed before the signable kind end with the first kind: still checked, as before.
+TEST_F(InstallerCopy, FirstKindTrailerIsStillChecked)
+{
+    Bytes old = fixtures::program(false, kBuffer);
+    const auto trailer = format::encodeTrailer(
+        {format::TrailerKind::whole, static_cast<std::uint32_t>(old.size()), format::crc32(old)});
+    old.insert(old.end(), trailer.begin(), trailer.end());
+    EXPECT_STREQ(name(copy(old)), "intact");
+    Bytes changed = old;
+    changed[fixtures::kChecksumAt] ^= 0x01; // covered by the first kind
+    EXPECT_STREQ(name(copy(changed)), "damaged");
+    changed = old;
+    changed[kBuffer + 5] ^= 0x01;
+    EXPECT_STREQ(name(copy(changed)), "damaged");
 }
 
 TEST_F(InstallerCopy, MissingSourceIsTheSystemError)

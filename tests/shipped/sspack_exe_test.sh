@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# sspack.exe under 32-bit Wine, used as an author on Windows would: Windows paths (drive letters,
+# backslashes, spaces) and names in the ANSI code page. It builds the sample into the same
+# installer, byte for byte, as the Linux sspack; lists, verifies and extracts it as the Linux one
+# does; and ends with the same exit statuses.
+# Usage: sspack_exe_test.sh SSPACK_EXE HOST_SSPACK STUB ENGINE IMPBORL   (in the build's Wine session)
+set -euo pipefail
+sspack_exe=$1 host_sspack=$2 stub=$3 engine=$4 impborl=$5
+root=$(cd "$(dirname "$0")/../.." && pwd)
+eval "$("$root/scripts/wine-session.sh" env "${WINE_STATE_DIR:?run under the wine_session fixture}")"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+winpath() { echo "Z:$1" | tr / '\\'; }
+drive_c=$WINEPREFIX/drive_c
+
+work=$(mktemp -d "$(dirname "$sspack_exe")/sspack exe test.XXXXXX")
+outside="$drive_c/sspack exe test"
+trap 'rm -rf "$work" "$outside"' EXIT
+rm -rf "$outside"
+mkdir -p "$outside"
+cp "$sspack_exe" "$outside/sspack.exe"
+exe='C:\sspack exe test\sspack.exe'
+run() { "$WINE" "$exe" "$@"; }
+
+# The reference: the Linux build of the sample, and its content folder.
+"$root/samples/build-sample.sh" "$host_sspack" "$stub" "$engine" "$impborl" "$work/linux/Tide Pool Setup.exe" >/dev/null
+content="$work/linux/Tide Pool Setup-content"
+cp "$stub" "$outside/installer.exe"
+cp "$engine" "$outside/Tide Pool.scr"
+cp "$impborl" "$outside/impborl.dll"
+
+run data --manifest "$(winpath "$content/data.toml")" -o 'C:\sspack exe test\saver.ssd' >/dev/null
+cmp "$content/saver.ssd" "$outside/saver.ssd" || fail "the data file differs from the Linux one"
+run build "$(winpath "$content/sample.toml")" -o 'C:\sspack exe test\Tide Pool Setup.exe' \
+  --stub 'C:\sspack exe test\installer.exe' --slot 'engine=C:\sspack exe test\Tide Pool.scr' \
+  --slot 'compression_library=C:\sspack exe test\impborl.dll' --slot 'data_file=C:\sspack exe test\saver.ssd' >/dev/null
+cmp "$work/linux/Tide Pool Setup.exe" "$outside/Tide Pool Setup.exe" || fail "the installer differs from the Linux one"
+
+listing=$(run list 'C:\sspack exe test\Tide Pool Setup.exe' | tr -d '\r')
+[ "$listing" = "$("$host_sspack" list "$work/linux/Tide Pool Setup.exe")" ] || fail "list differs: $listing"
+out=$(run verify 'C:\sspack exe test\Tide Pool Setup.exe' | tr -d '\r') || fail "verify: $out"
+[ "$out" = 'C:\sspack exe test\Tide Pool Setup.exe: OK (0 faults, 0 notes)' ] || fail "verify says: $out"
+run extract 'C:\sspack exe test\Tide Pool Setup.exe' -d 'C:\sspack exe test\out' >/dev/null
+"$host_sspack" extract "$work/linux/Tide Pool Setup.exe" -d "$work/linux-out" >/dev/null
+diff -r "$work/linux-out" "$outside/out" >/dev/null || fail "extract differs: $(diff -rq "$work/linux-out" "$outside/out")"
+
+# Exit statuses: a fault found 1, a file missing 1, a usage error 2, as on Linux.
+cp "$outside/Tide Pool Setup.exe" "$outside/damaged.exe"
+printf '\377' | dd of="$outside/damaged.exe" bs=1 seek=200000 conv=notrunc status=none
+status_of() { local status=0; "$@" >/dev/null 2>&1 || status=$?; echo "$status"; }
+[ "$(status_of run verify 'C:\sspack exe test\damaged.exe')" = 1 ] || fail "verify of a damaged installer"
+[ "$(status_of "$host_sspack" verify "$outside/damaged.exe")" = 1 ] || fail "Linux verify of a damaged installer"
+[ "$(status_of run list 'C:\no such folder\x.exe')" = 1 ] || fail "list of a missing file"
+[ "$(status_of run build)" = 2 ] || fail "build without arguments"
+[ "$(status_of run verify --type nothing x.exe)" = 2 ] || fail "an unknown --type"
+
+# Names in the ANSI code page (1252 here): a member file "café.txt" is stored as caf\xE9.txt, and an
+# output named with the euro sign (0x80 in the code page) is written under that name. (Wine takes
+# this script's UTF-8 arguments and hands the program their ANSI form.)
+mkdir -p "$outside/members"
+printf 'caf\n' >"$outside/members/café.txt"
+run data 'C:\sspack exe test\members' -o 'C:\sspack exe test\Menu €.ssd' >/dev/null
+[ -f "$outside/Menu €.ssd" ] || fail "no output named with the euro sign: $(ls "$outside")"
+grep -q 'caf\\xE9.txt$' <<<"$(run list 'C:\sspack exe test\Menu €.ssd' | tr -d '\r')" ||
+  fail "member name not in the ANSI code page"
+run extract 'C:\sspack exe test\Menu €.ssd' -d 'C:\sspack exe test\members out' >/dev/null
+cmp "$outside/members/café.txt" "$outside/members out/café.txt" || fail "extracted member name"
+echo "sspack.exe: OK"
