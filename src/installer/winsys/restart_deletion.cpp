@@ -73,18 +73,18 @@ bool deleteThroughWininit(const std::string& path)
 void markTreeForRestart(const std::string& root)
 {
     WIN32_FIND_DATAA entry{};
-    HANDLE listing = FindFirstFileA((root + "*.*").c_str(), &entry);
-    if (listing != INVALID_HANDLE_VALUE) {
+    if (const ui::FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry)); listing) {
         do {
             const std::string name = entry.cFileName;
             if (name == "." || name == "..") continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // A junction or directory link is marked as itself: what it points to is not ours.
+            const DWORD attributes = entry.dwFileAttributes;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
                 markTreeForRestart(root + name + "\\");
             } else {
                 deleteAtRestart(root + name);
             }
-        } while (FindNextFileA(listing, &entry));
-        FindClose(listing);
+        } while (FindNextFileA(listing.get(), &entry));
     }
     deleteAtRestart(root);
 }

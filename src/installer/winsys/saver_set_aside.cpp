@@ -67,8 +67,7 @@ bool moveTree(const std::string& from, const std::string& to, bool (*moveFile)(c
 {
     if (!directoryExists(to) && !CreateDirectoryA(to.c_str(), nullptr)) return false;
     WIN32_FIND_DATAA entry{};
-    HANDLE listing = FindFirstFileA((from + "*.*").c_str(), &entry);
-    if (listing != INVALID_HANDLE_VALUE) {
+    if (const ui::FindHandle listing(FindFirstFileA((from + "*.*").c_str(), &entry)); listing) {
         do {
             const std::string item = entry.cFileName;
             if (item == "." || item == "..") continue;
@@ -80,8 +79,7 @@ bool moveTree(const std::string& from, const std::string& to, bool (*moveFile)(c
             } else {
                 moveFile(from + item, to + item);
             }
-        } while (FindNextFileA(listing, &entry));
-        FindClose(listing);
+        } while (FindNextFileA(listing.get(), &entry));
     }
     const DWORD attributes = GetFileAttributesA(from.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
