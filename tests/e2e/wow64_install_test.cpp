@@ -151,6 +151,7 @@ protected:
     const std::string system32Engine = "C:\\windows\\system32\\Coral Aquarium.scr";
     const std::string system32DataDir = "C:\\windows\\system32\\Coral Aquarium dir";
     std::string savedProfile;
+    bool readmePending = false; // a successful quiet install opened the readme
 
     void SetUp() override
     {
@@ -162,7 +163,7 @@ protected:
 
     void TearDown() override
     {
-        if (fileExists(dataDir + "readme.txt")) {
+        if (readmePending) {
             closeReadme();
         }
         removeSaver();
@@ -175,6 +176,7 @@ protected:
     // test.
     void closeReadme()
     {
+        readmePending = false;
         EXPECT_NE(waitForAnyWindow(kReadmeWindow, 60s), nullptr) << "the readme was not opened";
         closeWindowsTitled(kReadmeWindow);
         EXPECT_TRUE(waitUntil([] { return FindWindowA(nullptr, kReadmeWindow) == nullptr; }, 30s));
@@ -194,6 +196,7 @@ protected:
         for (const outcome::DialogSeen& dialog : run.dialogs) {
             ADD_FAILURE() << "dialog " << dialog.caption << ": " << dialog.text;
         }
+        readmePending = run.code() == 0;
         return run.code();
     }
 
@@ -276,6 +279,39 @@ TEST_F(Wow64Install, FailedInstallTakesEverythingBack)
     EXPECT_FALSE(uninstallKeyIn(KEY_WOW64_64KEY));
     EXPECT_EQ(profileValue(), savedProfile);
     expectNothingFor64BitPrograms(engine);
+}
+
+// An upgrade that fails puts the saver the user had back in SysWOW64, where 64-bit programs still
+// find what its entry and the screen saver line name.
+TEST_F(Wow64Install, FailedUpgradePutsTheEarlierSaverBack)
+{
+    const winsys_test::PrefixVersion switched("win10");
+    ASSERT_TRUE(switched.set());
+    ASSERT_EQ(runQuiet(installer), 0);
+    closeReadme();
+    winsys_test::writeFile(dataDir + "settings of the user.ini", "kept");
+    const std::vector<char> earlierEngine = readFile(engine);
+    const std::string earlierLine = profileValue();
+    const std::optional<std::string> earlierCommand = uninstallValue(KEY_WOW64_32KEY, "UninstallString");
+    ASSERT_TRUE(earlierCommand.has_value());
+
+    outcome::InstallerImage image(installer);
+    image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
+    const std::string damaged = kScratch + "damaged.exe";
+    image.save(damaged);
+    const outcome::Run run = outcome::runAnsweringDialogs(damaged, "/q", 180000);
+    ASSERT_TRUE(run.exitCode.has_value()) << "the installer did not end";
+    EXPECT_EQ(run.code(), -13);
+
+    EXPECT_EQ(readFile(engine), earlierEngine);
+    EXPECT_EQ(winsys_test::readFile(dataDir + "settings of the user.ini"), "kept");
+    EXPECT_EQ(readFile(dataDir + "support7.bin"), sourceFile("support7.bin"));
+    EXPECT_EQ(profileValue(), earlierLine);
+    EXPECT_EQ(uninstallValue(KEY_WOW64_32KEY, "UninstallString"), earlierCommand);
+    EXPECT_FALSE(uninstallKeyIn(KEY_WOW64_64KEY));
+    EXPECT_EQ(listNames(wow64 + "Coral Aquarium*.zq*"), std::vector<std::string>{}) << "a set-aside copy was left";
+    const NativeView native = askNativeCmd({earlierLine, withoutUninstallArgument(*earlierCommand)});
+    EXPECT_EQ(native.answers, (std::vector<std::string>{"found", "found"}));
 }
 
 // The player control's detection and the removal of the old player's files find a 32-bit player
