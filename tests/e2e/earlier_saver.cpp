@@ -3,6 +3,7 @@
 
 #include "driver.h"
 #include "install_outcome.h"
+#include "winsys_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,10 @@ namespace earlier {
 
 namespace {
 
+using winsys_test::windowsDir;
+
 const std::string kUninstallBase = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const std::string kReadmeWindow = "readme.txt - Notepad";
-
-std::string windowsDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetWindowsDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
 
 std::string bytesOf(const std::string& path)
 {

@@ -17,6 +17,8 @@
 
 using namespace driver;
 using e2e::systemDir;
+using winsys_test::shortPath;
+using winsys_test::windowsDir;
 
 namespace {
 
@@ -194,20 +196,6 @@ TEST_F(FlashInstall, DecisionByTheInstalledPlayer)
             EXPECT_TRUE(waitForSetupStep("answered 6", 10s));
         }
     }
-}
-
-std::string windowsDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetWindowsDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
-
-std::string shortPath(const std::string& path)
-{
-    char buffer[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
-    return std::string(buffer, length);
 }
 
 const std::string kWindowCaption = "Install Screen Saver: Coral Aquarium";

@@ -26,6 +26,7 @@ using e2e::profileValue;
 namespace ids = installer_window;
 
 inline const std::string kCaption = "Install Screen Saver: Coral Aquarium";
+inline const std::string kConfirmCaption = ui::dialogCaption(ui::DialogKind::confirmation);
 inline const std::string kComplete = "Screen Saver Installation and Setup Complete.";
 inline const std::string kControlPanelQuestion =
     "The installation of the screen saver was successful.\r\n\r\nWould you like to open the screen saver control panel?";
@@ -76,6 +77,23 @@ protected:
         HWND window = waitForWindowWithControl(process.id(), kCaption, ids::kInstallButtonId, 30s);
         if (window) {
             waitUntil([&] { return IsWindowVisible(findControl(window, ids::kInstallButtonId)) != FALSE; }, 10s);
+        }
+        return window;
+    }
+
+    // Starts an upgrade in the installer's window: Install, then OK to the overwrite question. The
+    // window, or nullptr (a failure recorded) when one of them did not come.
+    static HWND startConfirmedUpgrade(const Process& process)
+    {
+        HWND window = waitForInstallerWindow(process);
+        if (window == nullptr || !pressButton(window, ids::kInstallButtonId)) {
+            ADD_FAILURE() << "no installer window to press Install in";
+            return nullptr;
+        }
+        HWND overwrite = waitForWindow(process.id(), kConfirmCaption, 30s);
+        if (overwrite == nullptr || !pressButton(overwrite, IDOK)) {
+            ADD_FAILURE() << "no overwrite question";
+            return nullptr;
         }
         return window;
     }
@@ -165,7 +183,6 @@ protected:
 
 inline const std::string kAborted = "Installation Aborted. Cleaning up files...";
 inline const std::string kErrorCaption = ui::dialogCaption(ui::DialogKind::error);
-inline const std::string kConfirmCaption = ui::dialogCaption(ui::DialogKind::confirmation);
 
 // The colour on the screen at a point of a control (the window stays on top, so it is its own).
 inline COLORREF screenColour(HWND control, int x, int y)

@@ -248,12 +248,8 @@ TEST_F(InstallerWindow, CancelDuringAnUpgradePutsBackTheEarlierSaver)
     ASSERT_NO_FATAL_FAILURE(earlier::install(installer, "Coral Aquarium"));
     const earlier::SaverImage earlierSaver = earlier::SaverImage::capture("Coral Aquarium");
     Process process(installer);
-    HWND window = waitForInstallerWindow(process);
+    HWND window = startConfirmedUpgrade(process);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
-    HWND overwrite = waitForWindow(process.id(), kConfirmCaption, 30s);
-    ASSERT_NE(overwrite, nullptr);
-    ASSERT_TRUE(pressButton(overwrite, IDOK));
     bool cancelled = false;
     const InstallWatch watch = watchInstall(process, window, {kConfirmCaption}, [&](const std::string& text) {
         if (!cancelled && text == "Expanding files...") {
@@ -281,12 +277,8 @@ TEST_F(InstallerWindow, KilledUpgradeIsPutRightByTheNextRun)
     const std::string record = system + title + ".zqr";
     {
         Process killed(installer);
-        HWND window = waitForInstallerWindow(killed);
+        HWND window = startConfirmedUpgrade(killed);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(pressButton(window, ids::kInstallButtonId));
-        HWND overwrite = waitForWindow(killed.id(), kConfirmCaption, 30s);
-        ASSERT_NE(overwrite, nullptr);
-        ASSERT_TRUE(pressButton(overwrite, IDOK));
         bool stopped = false;
         watchInstall(killed, window, {}, [&](const std::string& text) {
             if (!stopped && text == "Expanding files...") {

@@ -18,15 +18,9 @@ using namespace driver;
 using e2e::kReadmeWindow;
 using e2e::kUninstallKey;
 using e2e::profileValue;
+using winsys_test::shortPath;
 
 namespace {
-
-std::string shortPath(const std::string& path)
-{
-    char buffer[MAX_PATH] = {};
-    DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
-    return std::string(buffer, length);
-}
 
 std::string registryString(HKEY root, const std::string& key, const char* value)
 {

@@ -16,34 +16,23 @@ using namespace driver;
 using e2e::kReadmeWindow;
 using e2e::kUninstallKey;
 using e2e::profileValue;
+using winsys_test::shortPath;
 
 namespace {
 
 const std::string kScratch = "C:\\e2e-wow64\\";
 
-std::string withBackslash(const char* buffer, UINT length)
-{
-    return std::string(buffer, length) + "\\";
-}
-
 std::string wow64SystemDir()
 {
     char buffer[MAX_PATH] = {};
-    return withBackslash(buffer, GetSystemWow64DirectoryA(buffer, MAX_PATH));
+    const UINT length = GetSystemWow64DirectoryA(buffer, MAX_PATH);
+    return std::string(buffer, length < MAX_PATH ? length : 0) + "\\";
 }
 
 // The 64-bit system directory as a 32-bit program must name it: "system32" is redirected for it.
 std::string nativeSystemDir()
 {
-    char buffer[MAX_PATH] = {};
-    return withBackslash(buffer, GetWindowsDirectoryA(buffer, MAX_PATH)) + "sysnative\\";
-}
-
-std::string shortPath(const std::string& path)
-{
-    char buffer[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
-    return std::string(buffer, length < MAX_PATH ? length : 0);
+    return winsys_test::windowsDir() + "sysnative\\";
 }
 
 // A string value of the saver's uninstall key in one registry view; nothing when it is missing.
@@ -200,6 +189,19 @@ protected:
         return run.code();
     }
 
+    // A copy of the installer whose second member expands short, so that the install fails after
+    // the engine and the support files are in place; run quietly, its dialogs answered.
+    std::int32_t runFailingInstaller()
+    {
+        outcome::InstallerImage image(installer);
+        image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
+        const std::string damaged = kScratch + "damaged.exe";
+        image.save(damaged);
+        const outcome::Run run = outcome::runAnsweringDialogs(damaged, "/q", 180000);
+        EXPECT_TRUE(run.exitCode.has_value()) << "the installer did not end";
+        return run.code();
+    }
+
     // Neither the saver's files nor any trace of it in system32, where 64-bit programs look.
     void expectNothingFor64BitPrograms(const std::string& recordedEngine)
     {
@@ -265,14 +267,7 @@ TEST_F(Wow64Install, FailedInstallTakesEverythingBack)
 {
     const winsys_test::PrefixVersion switched("win7");
     ASSERT_TRUE(switched.set());
-    outcome::InstallerImage image(installer);
-    image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
-    const std::string damaged = kScratch + "damaged.exe";
-    image.save(damaged);
-
-    const outcome::Run run = outcome::runAnsweringDialogs(damaged, "/q", 180000);
-    ASSERT_TRUE(run.exitCode.has_value()) << "the installer did not end";
-    EXPECT_EQ(run.code(), -13);
+    EXPECT_EQ(runFailingInstaller(), -13);
     EXPECT_FALSE(fileExists(engine));
     EXPECT_FALSE(directoryExists(dataDir));
     EXPECT_FALSE(uninstallKeyIn(KEY_WOW64_32KEY));
@@ -295,13 +290,7 @@ TEST_F(Wow64Install, FailedUpgradePutsTheEarlierSaverBack)
     const std::optional<std::string> earlierCommand = uninstallValue(KEY_WOW64_32KEY, "UninstallString");
     ASSERT_TRUE(earlierCommand.has_value());
 
-    outcome::InstallerImage image(installer);
-    image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
-    const std::string damaged = kScratch + "damaged.exe";
-    image.save(damaged);
-    const outcome::Run run = outcome::runAnsweringDialogs(damaged, "/q", 180000);
-    ASSERT_TRUE(run.exitCode.has_value()) << "the installer did not end";
-    EXPECT_EQ(run.code(), -13);
+    EXPECT_EQ(runFailingInstaller(), -13);
 
     EXPECT_EQ(readFile(engine), earlierEngine);
     EXPECT_EQ(winsys_test::readFile(dataDir + "settings of the user.ini"), "kept");

@@ -16,24 +16,12 @@
 namespace {
 
 using winsys_test::exists;
+using winsys_test::shortPath;
+using winsys_test::windowsDir;
 using winsys_test::writeFile;
 
 constexpr const char* kSessionManager = "System\\CurrentControlSet\\Control\\Session Manager";
 constexpr const char* kPendingRenames = "PendingFileRenameOperations";
-
-std::string windowsDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetWindowsDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
-
-std::string shortPath(const std::string& path)
-{
-    char buffer[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
-    return std::string(buffer, length);
-}
 
 // The marks as raw text: the registry value's bytes, or wininit.ini's.
 std::optional<std::string> pendingRenames()

@@ -11,6 +11,20 @@ namespace {
 std::string expectedVersion; // set in a child started by runUnderWindowsVersion
 }
 
+std::string windowsDir()
+{
+    char buffer[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer, length < MAX_PATH ? length : 0) + "\\";
+}
+
+std::string shortPath(const std::string& path)
+{
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+    return std::string(buffer, length < MAX_PATH ? length : 0);
+}
+
 std::string systemTempDir()
 {
     char buffer[MAX_PATH + 1] = {};

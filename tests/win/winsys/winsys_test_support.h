@@ -12,6 +12,8 @@
 namespace winsys_test {
 
 std::string systemTempDir(); // GetTempPathA, with final backslash
+std::string windowsDir();    // GetWindowsDirectoryA, with final backslash
+std::string shortPath(const std::string& path); // GetShortPathNameA; empty when it has none
 
 void removeTree(const std::string& path); // best effort, any attributes
 
