@@ -6,8 +6,9 @@
 # the installer opened. Then it resets the prefix and runs the installer with its window: screenshots
 # of the window ready (plain, and the bitmap sample's licence layout), during the install and at
 # the control panel question go to build/demo/*.png. Last, it installs the same installer quietly on
-# 64-bit Windows 10 (a 64-bit prefix that runs it through WoW64) and shows where the files and the
-# two recorded paths are, and that the prefix's 64-bit cmd finds them.
+# 64-bit Windows 10 without a Flash Player (a 64-bit prefix that runs it through WoW64; the sample
+# needs no player) and shows where the files and the two recorded paths are, that the prefix's
+# 64-bit cmd finds them, and that no player was registered or placed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/demo
@@ -104,7 +105,8 @@ for shot in window-plain-ready window-licence-ready window-installing window-con
   echo "   $out/$shot.png"
 done
 
-echo "== 64-bit Windows 10: the same installer, quietly, run through WoW64 in a 64-bit prefix"
+echo "== 64-bit Windows 10 as it ships today, without a Flash Player: the same installer, quietly,"
+echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
 "$root/scripts/wine-session.sh" start "$state64" wow64 "$player"
 (
   eval "$("$root/scripts/wine-session.sh" env "$state64")"
@@ -112,6 +114,21 @@ echo "== 64-bit Windows 10: the same installer, quietly, run through WoW64 in a 
   rsync -a --delete "$state64/template/" "$WINEPREFIX/"
   "$WINE64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null
   windows=$WINEPREFIX/drive_c/windows
+  player_key='HKCR\CLSID\{D27CDB6E-AE6D-11cf-96B8-444553540000}'
+  for view in /reg:32 /reg:64; do "$WINE64" reg delete "$player_key" $view /f >/dev/null 2>&1 || true; done
+  rm -rf "$windows/syswow64/Macromed" "$windows/system32/Macromed"
+  show_player() {
+    for view in 32 64; do
+      if "$WINE64" reg query "$player_key\InprocServer32" /reg:$view >/dev/null 2>&1; then
+        echo "   Flash Player control registered in the $view-bit view"
+      else
+        echo "   no Flash Player control registered in the $view-bit view"
+      fi
+    done
+    echo "   player folders (Macromed) in syswow64 and system32: $(ls -d "$windows"/sys*/Macromed 2>/dev/null | wc -l)"
+  }
+  echo "== before: the machine has no Flash Player"
+  show_player
   set +e
   "$WINE" "$out/Tide Pool Setup.exe" /q
   code=$?
@@ -134,6 +151,8 @@ echo "== 64-bit Windows 10: the same installer, quietly, run through WoW64 in a 
     >"$WINEPREFIX/drive_c/check.bat"
   "$WINE64" cmd /c 'C:\check.bat' >"$out/wow64-check.txt" 2>/dev/null
   tr -d '\r' <"$out/wow64-check.txt"
+  echo "== after: still no Flash Player, none was looked for or installed"
+  show_player
   "$WINE64" taskkill /im notepad.exe >/dev/null 2>&1 || true
   [ "$code" -eq 0 ]
 )

@@ -6,7 +6,8 @@ Usage: run.py HOST_BUILD STUB_BUILD win64|win32 OUT_DIR [--runs N] [--cold-runs 
 
 STUB_BUILD holds the installer stub and impborl.dll of the chosen architecture (MinSizeRel, as
 shipped) and the stand-in player control the prefix is given. Prints sizes, warm and cold medians, the empty-payload baselines and peak memory, each
-as ours/NSIS ratios, with the machine's load."""
+as ours/NSIS ratios, with the machine's load; then the same saver built to need no player, installed
+on the machine with its player taken away, against ours as ratios."""
 import argparse
 import os
 import shutil
@@ -45,6 +46,8 @@ class Wine:
         self.prefix = Path(self.env["WINEPREFIX"])
         self.system = self.prefix / "drive_c/windows/system32"
         self.system_ini = (self.prefix / "drive_c/windows/system.ini").read_bytes()
+        self.player_dir = self.system / "Macromed/Flash"
+        self.player_path = r"C:\windows\system32\Macromed\Flash\Flash.ocx"
 
     def wine(self, *args):
         """Runs a program under Wine; its exit code."""
@@ -101,6 +104,18 @@ class Wine:
             self.wine("reg", "delete", f"{UNINSTALL}\\{title}", "/f")
         (self.prefix / "drive_c/windows/system.ini").write_bytes(self.system_ini)
 
+    def remove_player(self):
+        """A machine without a player: its registration (in the installer's view) and its folder gone."""
+        self.wine(*self.reg_args("delete", "/f"))
+        os.rename(self.player_dir, self.player_dir.with_name("Flash.away"))
+
+    def restore_player(self):
+        os.rename(self.player_dir.with_name("Flash.away"), self.player_dir)
+        self.wine(*self.reg_args("add", "/ve", "/t", "REG_SZ", "/d", self.player_path, "/f"))
+
+    def reg_args(self, verb, *rest):
+        return ["reg", verb, r"HKCR\CLSID\{D27CDB6E-AE6D-11cf-96B8-444553540000}\InprocServer32", *rest]
+
     def stop(self):
         self.close_opened_readmes()
         run(["bash", str(ROOT / "scripts/wine-session.sh"), "stop", str(self.state)], stdout=subprocess.DEVNULL)
@@ -142,6 +157,14 @@ def build_installers(host, stubs, arch, out, wine):
                  f"-DCOMPRESSOR={compressor}", f"-DTITLE={title}", f"-DSOURCE={source}", f"-DOUTPUT={nsis}",
                  *(["-DREADME"] if readme else []), str(HERE / "saver.nsi")], stdout=subprocess.DEVNULL)
             installers[(f"nsis-{compressor}", payload)] = nsis
+    # The same saver needing no player: measured on the machine with its player taken away.
+    manifest = content / "saver-no-player.toml"
+    manifest.write_text((content / "saver.toml").read_text().replace("flash_version_index = 0", 'flash = "none"'))
+    ours = out / "ours-no-player-full.exe"
+    run([sspack, "build", str(manifest), "-o", str(ours), "--stub", str(stub),
+         "--slot", f"engine={content / 'engine.scr'}", "--slot", f"compression_library={library}"],
+        stdout=subprocess.DEVNULL)
+    installers[("ours-no-player", "full")] = ours
     wine.reset()
     return installers
 
@@ -158,8 +181,15 @@ def measure(wine, installers, runs, cold):
                 if mode == "cold":
                     wine.kill_server()
                     time.sleep(0.5)
-                switch = "/q" if key[0] == "ours" else "/S"
-                code, seconds, kib, cpu = wine.timed_wine(str(installers[key]), switch)
+                switch = "/S" if key[0].startswith("nsis") else "/q"
+                playerless = key[0] == "ours-no-player"
+                if playerless:
+                    wine.remove_player()
+                try:
+                    code, seconds, kib, cpu = wine.timed_wine(str(installers[key]), switch)
+                finally:
+                    if playerless:
+                        wine.restore_player()
                 if code != 0:
                     sys.exit(f"{key} exited with {code}")
                 results[(key, mode)].append((seconds, kib, cpu))
@@ -200,6 +230,15 @@ def report(installers, results, arch, load_before, load_after, runs, cold):
     line("warm CPU time, empty", lambda who: median(results[((who, "empty"), "warm")], 2), " s", sec)
     line("peak memory, payload", lambda who: median(results[((who, "full"), "warm")], 1) / 1024, " MiB",
          lambda v: f"{v:.1f}")
+
+    # A saver that needs no player (index 2) on a machine without one, against the same saver
+    # needing player 7 (index 0) on a machine with an up-to-date player: the check it skips.
+    print("\nNo player needed (index 2, machine without a player) against player 7 needed (index 0, player 9 installed)")
+    for mode in ("warm", "cold"):
+        none = median(results[(("ours-no-player", "full"), mode)], 0)
+        needed = median(results[(("ours", "full"), mode)], 0)
+        print(f"{mode + ' install, payload':28}  index 2 {none:.3f} s  index 0 {needed:.3f} s  "
+              f"(index 2/index 0 {none / needed:.2f})")
 
 
 def main():

@@ -1,6 +1,7 @@
 // Structural checks of an installer package.
 #include "package_check.h"
 
+#include "flash_requirement.h"
 #include "name_safety.h"
 
 #include <algorithm>
@@ -43,8 +44,21 @@ bool slotUsed(const PackageHeader& header, std::size_t slot)
 
 void checkHeader(const PackageHeader& header, Findings& findings)
 {
-    if (header.flashVersionIndex > 1)
-        findings.fault("header", "flashVersionIndex " + std::to_string(header.flashVersionIndex) + " is not 0 or 1");
+    const std::string flashIndex = "flashVersionIndex " + std::to_string(header.flashVersionIndex);
+    switch (checkFlashSetting(header)) {
+    case FlashSettingProblem::unknownIndex:
+        findings.fault("header", flashIndex + " is not 0, 1 or 2");
+        break;
+    case FlashSettingProblem::movieWithoutPlayer:
+        findings.fault("header", flashIndex + " needs no Flash Player, but mode " + std::to_string(header.mode) +
+                                     " plays a movie (the installer refuses it, -609)");
+        break;
+    case FlashSettingProblem::unneededPlayer:
+        findings.fault("header", flashIndex + " needs no Flash Player, but carriesFlash is set (the installer refuses it, -609)");
+        break;
+    case FlashSettingProblem::none:
+        break;
+    }
     switch (header.mode) {
     case 1: case 2: case 3: case 4: case 8:
         break;

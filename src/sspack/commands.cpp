@@ -169,8 +169,11 @@ int runVerify(const ReadOptions& options)
 {
     const std::vector<std::uint8_t> file = readFile(options.file);
     Progress progress("verifying", 0);
-    const format::Findings findings = isInstaller(file, options) ? verifyInstaller(file, options.offset, &progress)
-                                                                 : verifyDataFile(file, &progress);
+    const bool installer = isInstaller(file, options);
+    const format::Findings findings =
+        installer ? verifyInstaller(file, options.offset, &progress) : verifyDataFile(file, &progress);
+    if (installer)
+        printFlashNeed(file, options.offset, std::cout);
     return report(options.file, findings);
 }
 

@@ -6,6 +6,7 @@
 
 #include <datafile_check.h>
 #include <findings.h>
+#include <flash_requirement.h>
 #include <package_check.h>
 
 #include <iomanip>
@@ -30,6 +31,27 @@ std::string modeName(std::uint8_t mode)
     default:
         return "no splash";
     }
+}
+
+std::string flashNeed(const format::PackageHeader& header)
+{
+    std::string need;
+    switch (header.flashVersionIndex) {
+    case format::kFlashIndexNotNeeded:
+        need = "not needed";
+        break;
+    case format::kFlashIndexVersion7:
+        need = "7.0 r19 or later";
+        break;
+    case format::kFlashIndexVersion8:
+        need = "8.0 r22 or later";
+        break;
+    default:
+        need = "unknown (flashVersionIndex " + std::to_string(header.flashVersionIndex) + ")";
+    }
+    if (header.carriesFlash != 0)
+        need += ", its setup carried";
+    return "Flash Player: " + need;
 }
 
 void listFindings(const format::Findings& findings, std::ostream& out)
@@ -60,7 +82,8 @@ bool listInstaller(std::span<const std::uint8_t> file, std::optional<std::uint32
         << "mode: " << int(h.mode) << " (" << modeName(h.mode) << ")\n"
         << "licence: " << int(h.licenseFlag) << "  readme: " << int(h.readmeFlag)
         << "  carries Flash: " << int(h.carriesFlash) << "  flashVersionIndex: " << int(h.flashVersionIndex)
-        << "  offer Display Properties: " << int(h.offerDisplayProperties) << '\n';
+        << "  offer Display Properties: " << int(h.offerDisplayProperties) << '\n'
+        << flashNeed(h) << '\n';
     out << "slot  kind  compressed  start      end        stored     expanded   destination            name\n";
     for (std::size_t slot = 0; slot < format::kSlotCount; ++slot) {
         const format::EntryView& e = view.entries[slot];
@@ -80,6 +103,16 @@ bool listInstaller(std::span<const std::uint8_t> file, std::optional<std::uint32
     }
     listFindings(view.findings, out);
     return true;
+}
+
+void printFlashNeed(std::span<const std::uint8_t> file, std::optional<std::uint32_t> offset, std::ostream& out)
+{
+    const PackageLocation location = locatePackage(file, offset);
+    if (!location.problem.empty())
+        return;
+    const format::PackageView view = format::inspectPackage(file, location.offset);
+    if (view.tableRead)
+        out << flashNeed(view.table.header) << '\n';
 }
 
 bool listDataFile(std::span<const std::uint8_t> file, std::ostream& out)

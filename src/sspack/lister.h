@@ -12,4 +12,8 @@ namespace sspack {
 bool listInstaller(std::span<const std::uint8_t> file, std::optional<std::uint32_t> offset, std::ostream& out);
 bool listDataFile(std::span<const std::uint8_t> file, std::ostream& out);
 
+// "Flash Player: not needed" or the version the installer requires, from the package's header;
+// nothing when there is no readable package table.
+void printFlashNeed(std::span<const std::uint8_t> file, std::optional<std::uint32_t> offset, std::ostream& out);
+
 } // namespace sspack

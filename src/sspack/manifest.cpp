@@ -2,6 +2,7 @@
 #include "manifest.h"
 
 #include "file_io.h"
+#include "flash_requirement.h"
 #include "native_text.h"
 #include "tool_error.h"
 
@@ -140,6 +141,46 @@ std::uint8_t headerFlag(const Reader& reader, std::string_view key, bool slotGiv
     return value.value_or(slotGiven) ? 1 : 0;
 }
 
+// The player the saver needs: flash = "none", "7" or "8", or the header's index itself. Without
+// either, the first player version, as packages have always had.
+std::uint8_t parseFlashIndex(const Reader& reader)
+{
+    const std::optional<std::string> flash = reader.text(reader.root(), "flash", "");
+    const std::optional<std::int64_t> index = reader.integer(reader.root(), "flash_version_index", "");
+    if (flash && index)
+        reader.fail("", "flash and flash_version_index both name the player; keep only flash");
+    if (flash) {
+        if (*flash == "none")
+            return format::kFlashIndexNotNeeded;
+        if (*flash == "7")
+            return format::kFlashIndexVersion7;
+        if (*flash == "8")
+            return format::kFlashIndexVersion8;
+        reader.fail("", "flash must be \"none\" (no Flash Player needed), \"7\" (7.0 r19) or \"8\" (8.0 r22)");
+    }
+    const std::int64_t value = index.value_or(format::kFlashIndexVersion7);
+    if (value < 0 || value > format::kFlashIndexNotNeeded)
+        reader.fail("", "flash_version_index must be 0, 1 or 2 (2: no Flash Player needed)");
+    return static_cast<std::uint8_t>(value);
+}
+
+// The installer refuses a saver that needs no player yet plays a movie or carries a player.
+void checkFlashContradictions(const Reader& reader, const format::PackageHeader& header)
+{
+    switch (format::checkFlashSetting(header)) {
+    case format::FlashSettingProblem::movieWithoutPlayer:
+        reader.fail("", "the saver needs no Flash Player, but its splash is a movie, which the player plays: "
+                        "use a picture splash (mode = \"jpeg\" or \"bitmap\") or name the player the movie needs "
+                        "(flash = \"7\" or \"8\")");
+    case format::FlashSettingProblem::unneededPlayer:
+        reader.fail("", "the saver needs no Flash Player, but the installer carries one: remove "
+                        "[slot.flash_installer] and carries_flash, or name the player the saver needs "
+                        "(flash = \"7\" or \"8\")");
+    default:
+        return;
+    }
+}
+
 std::string defaultSlotName(std::size_t slot, const fs::path& file, const std::string& title)
 {
     switch (static_cast<format::Slot>(slot)) {
@@ -205,7 +246,7 @@ PackageInput loadBuildManifest(const fs::path& manifest, const BuildOverrides& o
     const Reader reader(manifest);
     reader.allowOnly(reader.root(), "",
                      {"stub", "installer_name", "title", "mode", "licence", "license", "readme", "carries_flash",
-                      "flash_version_index", "offer_display_properties", "compression", "slot"});
+                      "flash", "flash_version_index", "offer_display_properties", "compression", "slot"});
     PackageInput input;
 
     const std::optional<std::string> stubText = reader.text(reader.root(), "stub", "");
@@ -277,10 +318,8 @@ PackageInput loadBuildManifest(const fs::path& manifest, const BuildOverrides& o
                                           files.contains(4));
     input.header.readmeFlag = headerFlag(reader, "readme", files.contains(5));
     input.header.carriesFlash = headerFlag(reader, "carries_flash", files.contains(2));
-    const std::int64_t flashIndex = reader.integer(reader.root(), "flash_version_index", "").value_or(0);
-    if (flashIndex != 0 && flashIndex != 1)
-        reader.fail("", "flash_version_index must be 0 or 1");
-    input.header.flashVersionIndex = static_cast<std::uint8_t>(flashIndex);
+    input.header.flashVersionIndex = parseFlashIndex(reader);
+    checkFlashContradictions(reader, input.header);
     input.header.offerDisplayProperties = reader.flag(reader.root(), "offer_display_properties", "").value_or(false);
 
     applyCompression(reader, input.implode);

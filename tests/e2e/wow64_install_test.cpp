@@ -4,6 +4,8 @@
 // runs the uninstall command are 64-bit: the prefix's own 64-bit cmd checks every recorded path.
 #include "driver.h"
 #include "install_outcome.h"
+#include "installer_window_fixture.h"
+#include "no_player.h"
 #include "saver_fixture.h"
 #include "winsys_test_support.h"
 
@@ -357,6 +359,40 @@ TEST_F(Wow64Install, FindsThe32BitPlayerInSysWow64)
     DeleteFileA((playerDir + "swflash.ocx").c_str());
     winsys_test::writeFile(playerDir + "Flash.ocx", prefixPlayer);
     RegSetValueA(HKEY_CLASSES_ROOT, serverKey, REG_SZ, savedServer, static_cast<DWORD>(std::strlen(savedServer)));
+}
+
+// Windows 10 as it ships today, with no player in either registry view: a saver that needs none
+// installs quietly and from its window, and no player is registered or placed anywhere.
+TEST_F(Wow64Install, SaverNeedingNoPlayerInstallsWhereThereIsNone)
+{
+    const winsys_test::PrefixVersion switched("win10");
+    ASSERT_TRUE(switched.set());
+    const no_player::PlayerRemoved noPlayer(wow64);
+    ASSERT_TRUE(noPlayer.absent());
+    const std::string program = fullPath(AQUARIUM_NO_PLAYER_EXE);
+
+    EXPECT_EQ(runQuiet(program), 0);
+    EXPECT_EQ(readFile(engine), readFile(fullPath(ENGINE_SCR)));
+    EXPECT_TRUE(fileExists(dataDir + "saver.dat"));
+    EXPECT_EQ(uninstallValue(KEY_WOW64_32KEY, "UninstallString"), std::optional<std::string>(engine + " /u"));
+    EXPECT_TRUE(noPlayer.absent()) << "a player was registered or its folder made";
+    closeReadme();
+    removeSaver();
+
+    Process process(program, "");
+    HWND window = waitForWindowWithControl(process.id(), window_e2e::kCaption,
+                                           installer_window::kInstallButtonId, 120s);
+    ASSERT_NE(window, nullptr) << "the installer window was not shown";
+    ASSERT_TRUE(pressButton(window, installer_window::kInstallButtonId));
+    HWND question = waitForWindow(process.id(), window_e2e::kConfirmCaption, 120s);
+    ASSERT_NE(question, nullptr) << "the install asked nothing at its end";
+    EXPECT_EQ(controlText(question, ui::kDialogTextId), window_e2e::kControlPanelQuestion);
+    ASSERT_TRUE(pressButton(question, IDNO));
+    EXPECT_EQ(process.waitForExit(60s), std::optional<DWORD>(0));
+    readmePending = true;
+    EXPECT_EQ(readFile(engine), readFile(fullPath(ENGINE_SCR)));
+    EXPECT_EQ(profileValue(), shortPath(engine));
+    EXPECT_TRUE(noPlayer.absent()) << "a player was registered or its folder made";
 }
 
 // Vista and later read the manifest before the installer starts: it asks for administrator rights

@@ -42,8 +42,9 @@ inline constexpr int32_t badExtent = -602;         // an extent outside the file
 inline constexpr int32_t badSize = -603;           // a size that is negative or more than the file can yield
 inline constexpr int32_t tooManyMembers = -604;    // a data file with more than 1010 members
 inline constexpr int32_t noDestination = -605;     // an entry kind that has no destination directory
-inline constexpr int32_t badFlashVersion = -606;   // a Flash version index other than 0 or 1
+inline constexpr int32_t badFlashVersion = -606;   // a Flash version index other than 0, 1 or 2
 inline constexpr int32_t settingNotWritten = -607; // the system settings (system.ini) could not be written
 inline constexpr int32_t installerDamaged = -608;  // the installer's checksum trailer does not match its bytes
+inline constexpr int32_t flashNotNeededContradiction = -609; // needs no player, yet plays a movie or carries one
 
 } // namespace result

@@ -4,6 +4,7 @@
 #include "base/result_codes.h"
 #include "base/system_library.h"
 #include "flash/flash_control.h"
+#include "flash_requirement.h"
 #include "package/package_reader.h"
 #include "ui/application.h"
 #include "ui/win_handle.h"
@@ -186,14 +187,18 @@ FlashDecision decideFlashUpdate(bool found, std::int32_t major, std::int32_t rel
 
 std::int32_t checkFlashPlugIn()
 {
+    const package::InstallerPackage& installer = package::installerPackage();
+    const std::uint8_t index = installer.header().flashVersionIndex;
+    // A saver that needs no player neither looks for one nor waits for one; the package check has
+    // already refused such a package that plays a movie or carries a player.
+    if (index == format::kFlashIndexNotNeeded) return result::ok;
+
     FlashState& state = flashState();
     bool found = false;
     std::int32_t major = 0;
     std::int32_t release = 0;
     detectFlashPlugIn(found, major, release);
 
-    const package::InstallerPackage& installer = package::installerPackage();
-    const std::uint8_t index = installer.header().flashVersionIndex;
     // The package check refuses any other index before this step runs.
     if (index >= std::size(requiredFlashVersions)) return result::badFlashVersion;
     const FlashVersionRequirement required = requiredFlashVersions[index];

@@ -53,7 +53,8 @@ FlashDecision decideFlashUpdate(bool found, std::int32_t major, std::int32_t rel
     FlashVersionRequirement required, bool carriesFlash);
 
 // The start-up's Flash step: detection, the Windows check, the carried installer extracted, the
-// decision and, when needed, the player installed. Fills flashState(); 0 to go on.
+// decision and, when needed, the player installed. Fills flashState(); 0 to go on. A package that
+// needs no player skips it all.
 std::int32_t checkFlashPlugIn();
 
 // Opens WorkDir + fileName through the shell, hidden, with "/Q". 0 started, -401 missing, the

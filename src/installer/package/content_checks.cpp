@@ -3,6 +3,7 @@
 #include "package/content_checks.h"
 
 #include "destination.h"
+#include "flash_requirement.h"
 #include "base/result_codes.h"
 #include "name_safety.h"
 #include "package/reader_messages.h"
@@ -21,8 +22,17 @@ Refusal refuse(std::int32_t code, std::string item)
 Refusal checkPackageHeader(const format::PackageHeader& header)
 {
     const std::string title = format::titleText(header);
-    if (header.flashVersionIndex > 1)
-        return refuse(result::badFlashVersion, "flashVersionIndex " + std::to_string(header.flashVersionIndex));
+    const std::string flashItem = "flashVersionIndex " + std::to_string(header.flashVersionIndex);
+    switch (format::checkFlashSetting(header)) {
+    case format::FlashSettingProblem::unknownIndex:
+        return refuse(result::badFlashVersion, flashItem);
+    case format::FlashSettingProblem::movieWithoutPlayer:
+        return refuse(result::flashNotNeededContradiction, flashItem + ", mode " + std::to_string(header.mode));
+    case format::FlashSettingProblem::unneededPlayer:
+        return refuse(result::flashNotNeededContradiction, flashItem + ", carriesFlash");
+    case format::FlashSettingProblem::none:
+        break;
+    }
     if (format::checkSaverName(title) != format::NameProblem::none)
         return refuse(result::unsafeName, titleItem(title));
     return {};

@@ -22,7 +22,8 @@ struct Refusal {
 // least 22 bits.
 inline constexpr std::int64_t kMaxExpansionRatio = 189;
 
-// The header: a Flash version index of 0 or 1, and a title that can name the saver's files and
+// The header: a Flash version index of 0, 1 or 2 (no player) where 2 neither plays a movie nor
+// carries a player, and a title that can name the saver's files and
 // its data directory inside the system directory.
 Refusal checkPackageHeader(const format::PackageHeader& header);
 

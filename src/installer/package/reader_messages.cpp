@@ -23,6 +23,7 @@ unsigned reasonId(std::int32_t code)
     case result::tooManyMembers: return IDS_REFUSED_TOO_MANY_MEMBERS;
     case result::noDestination: return IDS_REFUSED_NO_DESTINATION;
     case result::badFlashVersion: return IDS_REFUSED_FLASH_VERSION;
+    case result::flashNotNeededContradiction: return IDS_REFUSED_NO_PLAYER_CONTRADICTION;
     default: return 0;
     }
 }

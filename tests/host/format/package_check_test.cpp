@@ -116,7 +116,13 @@ TEST(PackageCheck, ReportsEachBrokenRule)
         {"drive name", [](auto& t) { format::setEntryName(t.entries[9], "C:x.dll"); }, "slot 9", "drive"},
         {"device name", [](auto& t) { format::setEntryName(t.entries[7], "aux.txt"); }, "slot 7", "device"},
         {"negative size", [](auto& t) { t.entries[8].expandedSize = -1; }, "slot 8", "negative"},
-        {"flash index", [](auto& t) { t.header.flashVersionIndex = 2; }, "header", "flashVersionIndex"},
+        {"flash index", [](auto& t) { t.header.flashVersionIndex = 3; }, "header", "flashVersionIndex 3 is not"},
+        {"no player, movie", [](auto& t) { t.header.flashVersionIndex = 2; t.header.mode = 2; }, "header",
+         "plays a movie"},
+        {"no player, reused movie", [](auto& t) { t.header.flashVersionIndex = 2; t.header.mode = 3; }, "header",
+         "plays a movie"},
+        {"no player, one carried", [](auto& t) { t.header.flashVersionIndex = 2; t.header.carriesFlash = 1; },
+         "header", "carriesFlash is set"},
         {"empty title", [](auto& t) { format::setTitle(t.header, ""); }, "header", "title"},
         {"title with separator", [](auto& t) { format::setTitle(t.header, "a\\..\\b"); }, "header", "title"},
     };
@@ -135,6 +141,7 @@ TEST(PackageCheck, ToleratedDeviationsAreNotes)
     b.table.entries[7].expandedSize = 11; // unchanged data: the installer writes the extent
     b.table.entries[9].start -= 5;        // overlaps slot 8
     b.table.header.mode = 0;
+    b.table.header.flashVersionIndex = 2; // no player needed
     format::setEntryName(b.table.entries[6], "engine.scr");
     const format::PackageView view = format::inspectPackage(assemble(b.table, fileSize()), kStub);
     EXPECT_FALSE(view.findings.hasFaults()) << dump(view.findings);

@@ -143,4 +143,31 @@ TEST(FlashCheckStep, WithoutCarriedPlayer)
     package::installerPackage() = savedPackage;
 }
 
+// A saver that needs no player: neither the registration nor the control is asked, on a machine
+// with an old player, with none, or with one whose control cannot be created; nothing is touched.
+TEST(FlashCheckStep, NoPlayerNeededAsksNothing)
+{
+    const package::InstallerPackage savedPackage = package::installerPackage();
+    for (const char* build : {"7_0_19", "", "unversioned"}) {
+        const FlashStateGuard guard;
+        const winsys_test::ScratchDir system;
+        installPaths().SystemDir = system.path();
+        CreateDirectoryA((system / "Macromed").c_str(), nullptr);
+        CreateDirectoryA((system / "Macromed\\Flash").c_str(), nullptr);
+        winsys_test::writeFile(system / "Macromed\\Flash\\Flash.ocx", "old");
+        const RegisteredPlayer player(*build ? standInPath(build) : "");
+        const CallLog log;
+        package::installerPackage().table.header.carriesFlash = 0;
+        package::installerPackage().table.header.flashVersionIndex = 2;
+
+        EXPECT_EQ(checkFlashPlugIn(), result::ok) << build;
+        EXPECT_EQ(log.count("create"), 0) << build;
+        EXPECT_EQ(knownFlashMajorVersion(), kFlashVersionUnknown) << build;
+        EXPECT_FALSE(flashState().flashUpdateNeeded);
+        EXPECT_FALSE(flashState().restartNeeded);
+        EXPECT_EQ(winsys_test::readFile(system / "Macromed\\Flash\\Flash.ocx"), "old") << build;
+    }
+    package::installerPackage() = savedPackage;
+}
+
 } // namespace

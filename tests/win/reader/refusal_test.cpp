@@ -18,6 +18,8 @@ const std::string kBadExtent = "The installer file records data that lies outsid
 const std::string kBadSize = "The installer file records a size that its data cannot hold.";
 const std::string kNoDestination = "The installer file holds a file of a kind that has no destination folder.";
 const std::string kFlashVersion = "The installer file asks for a Flash Player version that does not exist.";
+const std::string kNoPlayerContradiction = "The installer file says that the screen saver needs no Flash Player, but it "
+                                           "shows a Flash movie or carries the player.";
 
 struct TableCase {
     std::string label;
@@ -73,8 +75,26 @@ std::vector<TableCase> tableCases()
         {"kind_9", [](T& t, const Layout&, std::int64_t) { t.entries[7].kind = 9; }, result::noDestination, kNoDestination},
         {"kind_11", [](T& t, const Layout&, std::int64_t) { t.entries[7].kind = 11; }, result::noDestination, kNoDestination},
         {"negative_kind", [](T& t, const Layout&, std::int64_t) { t.entries[7].kind = -1; }, result::noDestination, kNoDestination},
-        {"flash_version_index_2", [](T& t, const Layout&, std::int64_t) { t.header.flashVersionIndex = 2; },
+        {"flash_version_index_3", [](T& t, const Layout&, std::int64_t) { t.header.flashVersionIndex = 3; },
          result::badFlashVersion, kFlashVersion},
+        {"no_player_but_movie",
+         [](T& t, const Layout&, std::int64_t) {
+             t.header.flashVersionIndex = 2;
+             t.header.mode = 2;
+         },
+         result::flashNotNeededContradiction, kNoPlayerContradiction},
+        {"no_player_but_reused_movie",
+         [](T& t, const Layout&, std::int64_t) {
+             t.header.flashVersionIndex = 2;
+             t.header.mode = 3;
+         },
+         result::flashNotNeededContradiction, kNoPlayerContradiction},
+        {"no_player_but_one_carried",
+         [](T& t, const Layout&, std::int64_t) {
+             t.header.flashVersionIndex = 2;
+             t.header.carriesFlash = 1;
+         },
+         result::flashNotNeededContradiction, kNoPlayerContradiction},
     };
 }
 
