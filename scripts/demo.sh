@@ -130,10 +130,11 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
   echo "== before: the machine has no Flash Player"
   show_player
   set +e
+  started=$(date +%s)
   "$WINE" "$out/Tide Pool Setup.exe" /q
   code=$?
   set -e
-  echo "   exit code: $code (0 is success)"
+  echo "   exit code: $code (0 is success), after $(( $(date +%s) - started )) s"
   echo "== the engine and the data directory, in SysWOW64 (the 32-bit system directory):"
   ls -l "$windows/syswow64/Tide Pool.scr" | sed "s|$windows/|  C:/windows/|"
   (cd "$windows/syswow64/Tide Pool dir" && find . -type f | sort | sed 's|^\./|  C:/windows/syswow64/Tide Pool dir/|')
@@ -151,7 +152,7 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
     >"$WINEPREFIX/drive_c/check.bat"
   "$WINE64" cmd /c 'C:\check.bat' >"$out/wow64-check.txt" 2>/dev/null
   tr -d '\r' <"$out/wow64-check.txt"
-  echo "== after: still no Flash Player, none was looked for or installed"
+  echo "== after: still no Flash Player; the install registered and placed none"
   show_player
   "$WINE64" taskkill /im notepad.exe >/dev/null 2>&1 || true
   [ "$code" -eq 0 ]
