@@ -182,7 +182,7 @@ TEST(Cli, SlotOverridesReplaceManifestFiles)
         << out;
     EXPECT_EQ(runSspack("verify " + s.path("o.exe"), &out), 0) << out;
     EXPECT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("o.exe") + " --slot nothing=x", &out), 1);
-    EXPECT_NE(out.find("unknown role"), std::string::npos) << out;
+    EXPECT_NE(out.find("unknown slot role \"nothing\""), std::string::npos) << out;
 }
 
 } // namespace
