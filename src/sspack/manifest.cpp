@@ -63,8 +63,8 @@ std::string_view roleName(std::size_t slot)
 // A slot's file with where it was named, for messages.
 struct SlotSource {
     fs::path file;
-    const toml::table* table = nullptr; // the manifest's [slot.ROLE], if it named the file
-    std::string option;                 // "--slot ROLE=FILE" when the command line named it
+    const toml::table* table = nullptr; // the manifest's [slot.ROLE], if it has one
+    std::string option;                 // "--slot ROLE=FILE" when the command line named the file
 };
 
 std::uint8_t parseMode(const ManifestReader& reader)
@@ -218,7 +218,10 @@ std::map<std::size_t, SlotSource> slotSources(const ManifestReader& reader, cons
         const auto slot = slotForRole(role);
         if (!slot)
             throw ToolError("--slot " + role + "=" + nativeText(file) + ": " + unknownRoleMessage(role));
-        sources[*slot] = {file, nullptr, "--slot " + role + "=" + nativeText(file)};
+        // The manifest's name, compress and kind for the slot still apply.
+        SlotSource& source = sources[*slot];
+        source.file = file;
+        source.option = "--slot " + role + "=" + nativeText(file);
     }
     return sources;
 }
@@ -272,7 +275,7 @@ SlotInput readSlot(const ManifestReader& reader, std::size_t slot, const SlotSou
 // "FILE:LINE: warning: " for a slot named in the manifest, "--slot ...: warning: " otherwise.
 void warnAboutSlot(const ManifestReader& reader, const SlotSource& source, Warnings& warnings, const std::string& what)
 {
-    if (source.table)
+    if (source.option.empty())
         reader.warn(warnings, source.table->get("file"), what);
     else
         warnings.push_back(source.option + ": warning: " + what);
@@ -386,6 +389,9 @@ PackageInput loadBuildManifest(const fs::path& manifest, const BuildOverrides& o
     if (!format::setTitle(input.header, *title))
         reader.fail(root.get("title"), "title is " + std::to_string(title->size()) +
                                            " characters long; at most 64 fit");
+    if (const auto p = format::checkSaverName(*title); p != format::NameProblem::none)
+        reader.fail(root.get("title"), "title \"" + format::printable(*title) +
+                                           "\" cannot name the saver's files: " + std::string(format::describe(p)));
     input.header.mode = parseMode(reader);
 
     const toml::table* slots = nullptr;

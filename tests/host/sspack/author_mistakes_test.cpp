@@ -92,6 +92,8 @@ TEST_F(AuthorMistakes, BuildManifestErrorsNameTheLineAndTheFix)
          "build.toml:10: unknown key \"fiel\" in [slot.engine] (did you mean \"file\"?)"},
         {"title too long", changed(kManifest, "\"Tide\"", "\"" + std::string(65, 'T') + "\""),
          "build.toml:2: title is 65 characters long; at most 64 fit"},
+        {"title that cannot name a file", changed(kManifest, "\"Tide\"", "\"Tide: Pool\""),
+         "build.toml:2: title \"Tide: Pool\" cannot name the saver's files: name holds a drive or stream (':')"},
         {"title missing", changed(kManifest, "title = \"Tide\"\n", ""),
          "build.toml:1: title is missing: add title = \"...\" (the saver's name, at most 64 characters)"},
         {"misspelt mode", changed(kManifest, "\"jpeg\"", "\"jepg\""),
