@@ -349,4 +349,50 @@ TEST_F(AuthorMistakes, DamagedFilesAreStillReported)
     }
 }
 
+// sspack names the keys it knows when a key is unknown and nothing is close: each must be in the
+// guide, so that a key added to the packer without a word in the guide is caught here.
+std::vector<std::string> knownWords(const std::string& message, const std::string& after)
+{
+    std::vector<std::string> words;
+    const std::size_t at = message.find(after);
+    if (at == std::string::npos)
+        return words;
+    const std::string list = message.substr(at + after.size(), message.find('\n', at) - at - after.size());
+    const std::regex word("[a-z_0-9]+");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), word); it != std::sregex_iterator(); ++it)
+        if (it->str() != "and")
+            words.push_back(it->str());
+    return words;
+}
+
+TEST_F(AuthorMistakes, TheGuideExplainsEveryKeyAndRole)
+{
+    std::ifstream in(AUTHORS_GUIDE_PATH);
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(guide.empty());
+    const struct {
+        const char* command;
+        const char* file;
+        std::string manifest;
+        const char* listed;
+    } tables[] = {
+        {"build build.toml -o out.exe", "build.toml", "zzzzzz = 1\n" + kManifest, "the keys are "},
+        {"build build.toml -o out.exe", "build.toml", kManifest + "zzzzzz = 1\n", "the keys are "},
+        {"build build.toml -o out.exe", "build.toml", kManifest + "[compression]\nzzzzzz = 1\n", "the keys are "},
+        {"build build.toml -o out.exe", "build.toml", kManifest + "[slot.zzzzzz]\n", "the roles are "},
+        {"data --manifest data.toml -o out.ssd", "data.toml", "zzzzzz = 1\n" + kDataManifest, "the keys are "},
+        {"data --manifest data.toml -o out.ssd", "data.toml", kDataManifest + "zzzzzz = 1\n", "the keys are "},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.manifest);
+        dir.writeText(t.file, t.manifest);
+        std::string out;
+        EXPECT_EQ(runSspackIn(dir.path(), t.command, &out), 1) << out;
+        const std::vector<std::string> words = knownWords(out, t.listed);
+        EXPECT_GE(words.size(), 2u) << out;
+        for (const std::string& w : words)
+            EXPECT_NE(guide.find(w), std::string::npos) << "the guide does not explain " << w;
+    }
+}
+
 } // namespace
