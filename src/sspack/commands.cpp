@@ -5,7 +5,6 @@
 #include "file_kind.h"
 #include "file_io.h"
 #include "lister.h"
-#include "package_locate.h"
 #include "native_text.h"
 #include "tool_error.h"
 #include "verifier.h"
