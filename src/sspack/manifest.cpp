@@ -110,6 +110,9 @@ const toml::node* flashNode(const ManifestReader& reader)
 // either, the first player version, as packages have always had.
 std::uint8_t parseFlashIndex(const ManifestReader& reader)
 {
+    if (const toml::node* node = reader.root().get("flash"); node && node->is_integer())
+        reader.fail(node, "flash = " + std::to_string(*node->value<std::int64_t>()) + " needs quotes: write flash = \"" +
+                              std::to_string(*node->value<std::int64_t>()) + "\" (the choices are \"none\", \"7\" and \"8\")");
     const std::optional<std::string> flash = reader.text(reader.root(), "flash");
     const std::optional<std::int64_t> index =
         reader.integer(reader.root(), "flash_version_index", 0, format::kFlashIndexNotNeeded,

@@ -105,6 +105,8 @@ TEST_F(AuthorMistakes, BuildManifestErrorsNameTheLineAndTheFix)
          "needed), not 3"},
         {"unknown flash", changed(kManifest, "\"none\"", "\"6\""),
          "build.toml:4: flash must be \"none\" (no Flash Player needed), \"7\" (7.0 r19) or \"8\" (8.0 r22)"},
+        {"player version without quotes", changed(kManifest, "\"none\"", "7"),
+         "build.toml:4: flash = 7 needs quotes: write flash = \"7\" (the choices are \"none\", \"7\" and \"8\")"},
         {"dictionary size", kManifest + "[compression]\ndictionary_size = 1000\n",
          "build.toml:20: dictionary_size = 1000 is not 1024, 2048 or 4096"},
         {"kind out of range", kManifest + "kind = 4294967296\n",
