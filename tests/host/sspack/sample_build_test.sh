@@ -47,6 +47,20 @@ grep -q 'installer.jpg' <<<"$("$sspack" list "$work/jpeg/tidepool.exe")" || fail
 [ "$(head -c 3 "$work/movie/x/installer.swf")" = FWS ] || fail "movie splash is not the movie"
 [ "$(od -An -tu1 -j14 -N1 "$work/bitmap/x/installer.bmp" | tr -d ' ')" = 40 ] || fail "bitmap is not a BMP3 (40-byte info header)"
 
+# Pictures of other sizes, as ImageMagick writes them (a progressive JPEG among them), are named
+# with their size.
+content=$work/jpeg/tidepool-content
+convert -size 400x300 xc:navy -interlace plane "$work/big.jpg"
+convert -size 200x100 xc:navy -type TrueColor BMP3:"$work/small.bmp"
+sed 's/^mode = "jpeg"/mode = "bitmap"/' "$content/sample.toml" >"$content/bitmap.toml"
+for case in "sample.toml big.jpg 400x300" "bitmap.toml small.bmp 200x100"; do
+  read -r manifest picture size <<<"$case"
+  log=$("$sspack" build "$content/$manifest" -o "$work/sized.exe" --stub "$work/stub.exe" --slot engine="$work/engine.scr" \
+    --slot compression_library="$work/impborl.dll" --slot splash="$work/$picture" 2>&1 >/dev/null)
+  grep -q "warning: the splash picture is $size; the installer stretches it to its 350x150 picture area" <<<"$log" ||
+    fail "$picture: $log"
+done
+
 "$root/samples/build-sample.sh" "$sspack" "$work/stub.exe" "$work/engine.scr" "$work/impborl.dll" "$work/again/tidepool.exe" >/dev/null
 cmp -s "$work/jpeg/tidepool.exe" "$work/again/tidepool.exe" || fail "rebuild differs"
 echo "sample builds: OK"
