@@ -104,10 +104,10 @@ int main(int argc, char** argv)
     dataCommand->add_option("-o,--output", data.output, "Data file to write (required)")->required()->option_text("FILE");
     dataCommand->add_option("--manifest", dataManifest, "TOML manifest listing header texts and members")
         ->option_text("FILE");
-    dataCommand->add_option("--title", data.title, "Saver title in the header")->option_text("TEXT");
-    dataCommand->add_option("--movie-name", data.movieName, "Movie file name in the header")->option_text("NAME");
-    dataCommand->add_option("--web-address", data.webAddress, "Web address in the header")->option_text("URL");
-    dataCommand->add_option("--caption", data.caption, "Caption of the web address")->option_text("TEXT");
+    dataCommand->add_option("--title", data.title, "Saver title in the header (at most 63 bytes)")->option_text("TEXT");
+    dataCommand->add_option("--movie-name", data.movieName, "Movie file name in the header (at most 63 bytes)")->option_text("NAME");
+    dataCommand->add_option("--web-address", data.webAddress, "Web address in the header (at most 255 bytes)")->option_text("URL");
+    dataCommand->add_option("--caption", data.caption, "Caption of the web address (at most 255 bytes)")->option_text("TEXT");
     dataCommand->add_option("--installer-mode", data.installerMode, "installerMode field (3: member 1 is the splash movie)")
         ->option_text("NUMBER");
     dataCommand->add_option("--compress", dataCompress, "When to compress members: auto (default: when smaller), always or never")
