@@ -4,6 +4,7 @@
 #include <byte_order.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace sspack {
 
@@ -62,11 +63,11 @@ std::optional<PictureSize> bmpSize(std::span<const std::uint8_t> file)
     if (dibSize == 12)
         return PictureSize{std::uint32_t(file[18]) | std::uint32_t(file[19]) << 8,
                            std::uint32_t(file[20]) | std::uint32_t(file[21]) << 8};
-    if (dibSize < 40 || file.size() < 26)
+    if (dibSize < 40)
         return std::nullopt;
     const std::int32_t width = format::readI32(file, 18);
     const std::int32_t height = format::readI32(file, 22);
-    if (width <= 0 || height == 0 || height == INT32_MIN)
+    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
         return std::nullopt;
     return PictureSize{std::uint32_t(width), std::uint32_t(std::abs(height))};
 }
