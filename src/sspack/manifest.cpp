@@ -203,14 +203,14 @@ std::map<std::size_t, SlotSource> slotSources(const ManifestReader& reader, cons
 {
     std::map<std::size_t, SlotSource> sources;
     if (slots)
-        for (const auto& [key, value] : *slots) {
-            const std::string role(key.str());
+        for (const auto& [key, value] : inFileOrder(*slots)) {
+            const std::string role(key->str());
             const auto slot = slotForRole(role);
             if (!slot)
-                reader.fail(key, unknownRoleMessage(role));
-            const toml::table* table = value.as_table();
+                reader.fail(*key, unknownRoleMessage(role));
+            const toml::table* table = value->as_table();
             if (!table)
-                reader.fail(&value, "slot." + role + " must be a table ([slot." + role + "] with file = \"...\")");
+                reader.fail(value, "slot." + role + " must be a table ([slot." + role + "] with file = \"...\")");
             reader.allowOnly(*table, "[slot." + role + "]", {"file", "name", "compress", "kind"});
             const auto file = reader.pathText(*table, "file");
             if (!file)

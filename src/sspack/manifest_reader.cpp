@@ -73,6 +73,17 @@ std::string withSlashes(std::string text)
 
 } // namespace
 
+std::vector<std::pair<const toml::key*, const toml::node*>> inFileOrder(const toml::table& table)
+{
+    std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+    for (const auto& [key, value] : table)
+        entries.emplace_back(&key, &value);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first->source().begin < b.first->source().begin;
+    });
+    return entries;
+}
+
 ManifestReader::ManifestReader(const fs::path& manifest)
     : manifestName_(nativeText(manifest)), base_(manifest.parent_path())
 {
@@ -118,12 +129,12 @@ void ManifestReader::warn(Warnings& warnings, const toml::node* node, const std:
 void ManifestReader::allowOnly(const toml::table& table, const std::string& where,
                                const std::vector<std::string_view>& keys) const
 {
-    for (const auto& [key, value] : table) {
-        const std::string_view name = key.str();
+    for (const auto& [key, value] : inFileOrder(table)) {
+        const std::string_view name = key->str();
         if (std::find(keys.begin(), keys.end(), name) != keys.end())
             continue;
         const std::string suggestion = didYouMean(name, keys);
-        fail(key, "unknown key \"" + format::printable(name) + "\"" + (where.empty() ? "" : " in " + where) +
+        fail(*key, "unknown key \"" + format::printable(name) + "\"" + (where.empty() ? "" : " in " + where) +
                       (suggestion.empty() ? "; the keys are " + listWords(keys, "and") : suggestion));
     }
 }

@@ -18,6 +18,10 @@ namespace sspack {
 // Problems that leave a working result, each one line without the program's prefix.
 using Warnings = std::vector<std::string>;
 
+// A table's entries in the order the manifest writes them (toml++ keeps them sorted by name), so
+// that of two mistakes the first in the file is reported.
+std::vector<std::pair<const toml::key*, const toml::node*>> inFileOrder(const toml::table& table);
+
 class ManifestReader {
 public:
     explicit ManifestReader(const std::filesystem::path& manifest);

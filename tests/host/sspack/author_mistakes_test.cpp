@@ -117,6 +117,11 @@ TEST_F(AuthorMistakes, BuildManifestErrorsNameTheLineAndTheFix)
          "build.toml:5: licence is true but no [slot.licence] names its file"},
         {"misspelt role", changed(kManifest, "[slot.support9]", "[slot.suport9]"),
          "build.toml:15: unknown slot role \"suport9\" (did you mean \"support9\"?); " + kRoles},
+        {"the first of two mistakes", changed(changed(kManifest, "title", "titel"), "flash = \"none\"", "flash = \"none\"\naaaa = 1"),
+         "build.toml:2: unknown key \"titel\" (did you mean \"title\"?)"},
+        {"the first of two unknown roles",
+         changed(changed(kManifest, "[slot.compression_library]", "[slot.library]"), "[slot.support9]", "[slot.apport9]"),
+         "build.toml:5: unknown slot role \"library\"; " + kRoles},
         {"required slot left out", changed(kManifest, "[slot.support10]\nfile = \"s10.dll\"\n", ""),
          "build.toml:5: no file for slot \"support10\" (engine support file): add [slot.support10] with file = "
          "\"...\" or give --slot support10=FILE; the installer reads compression_library, engine, support7, "
