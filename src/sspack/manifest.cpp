@@ -264,7 +264,8 @@ SlotInput readSlot(const ManifestReader& reader, std::size_t slot, const SlotSou
             in.kind = static_cast<std::int32_t>(*kind);
     }
     if (source.option.empty()) {
-        in.content = reader.readNamedFile(*source.table, "file", *source.table->get("file")->value<std::string>());
+        in.content = reader.readNamedFile(*source.table, "file", *source.table->get("file")->value<std::string>(),
+                                          "[slot." + std::string(roleName(slot)) + "]");
     } else {
         try {
             in.content = readFile(source.file);
@@ -514,7 +515,7 @@ DataFileInput loadDataManifest(const fs::path& manifest)
             member.unusedByte = static_cast<std::uint8_t>(
                 reader.integer(*table, "unused_byte", 0, 255, "0 to 255").value_or(0));
             if (file)
-                member.content = reader.readNamedFile(*table, "file", *file);
+                member.content = reader.readNamedFile(*table, "file", *file, "[[member]]");
             input.members.push_back(std::move(member));
         }
     }

@@ -205,12 +205,19 @@ std::optional<std::string> ManifestReader::pathText(const toml::table& table, st
 }
 
 std::vector<std::uint8_t> ManifestReader::readNamedFile(const toml::table& table, std::string_view key,
-                                                        const std::string& text) const
+                                                        const std::string& text, const std::string& where) const
 {
+    const fs::path file = path(text);
     try {
-        return readFile(path(text));
+        return readFile(file);
     } catch (const ToolError& e) {
-        fail(table.get(key), std::string(key) + " = \"" + format::printable(text) + "\": " + e.what());
+        // readFile names the file as found from the manifest's folder: said once, after the problem.
+        const std::string found = nativeText(file);
+        std::string problem = e.what();
+        if (problem.rfind(found + ": ", 0) == 0)
+            problem = problem.substr(found.size() + 2) + (found == text ? "" : " (as " + found + ")");
+        fail(table.get(key), (where.empty() ? "" : where + " ") + std::string(key) + " = \"" +
+                                 format::printable(text) + "\": " + problem);
     }
 }
 

@@ -47,9 +47,10 @@ public:
     // A text naming a file or an entry: refused when it holds a control character, which in double
     // quotes is what a Windows "\" before b, f, n, r or t becomes.
     std::optional<std::string> pathText(const toml::table& table, std::string_view key) const;
-    // The file a key names, relative to the manifest; read errors name the key's line.
-    std::vector<std::uint8_t> readNamedFile(const toml::table& table, std::string_view key,
-                                            const std::string& text) const;
+    // The file a key names, relative to the manifest; read errors name the key's line, and the
+    // table (for example "[slot.engine]") when where is not empty.
+    std::vector<std::uint8_t> readNamedFile(const toml::table& table, std::string_view key, const std::string& text,
+                                            const std::string& where = "") const;
     std::filesystem::path path(const std::string& text) const { return base_ / std::filesystem::path(text); }
 
 private:

@@ -133,14 +133,14 @@ TEST_F(AuthorMistakes, BuildManifestErrorsNameTheLineAndTheFix)
          "build.toml:11: [slot.support7] has no file: add file = \"...\""},
         {"empty path", changed(kManifest, "\"s7.bin\"", "\"\""), "build.toml:12: file is empty"},
         {"missing file", changed(kManifest, "engine.scr", "auroa.scr"),
-         "build.toml:10: file = \"auroa.scr\": auroa.scr: cannot open: No such file or directory"},
+         "build.toml:10: [slot.engine] file = \"auroa.scr\": cannot open: No such file or directory"},
         {"missing stub", changed(kManifest, "stub.exe", "instaler.exe"),
-         "build.toml:1: stub = \"instaler.exe\": instaler.exe: cannot open: No such file or directory"},
+         "build.toml:1: stub = \"instaler.exe\": cannot open: No such file or directory"},
         {"stub that is no installer", changed(kManifest, "stub.exe", "notes.txt"),
          "build.toml:1: stub = \"notes.txt\": cannot take a package: no package offset marker (not an installer "
          "stub); name installer.exe, the installer program"},
         {"a folder for a file", changed(kManifest, "\"s7.bin\"", "\".\""),
-         "build.toml:12: file = \".\": .: is a directory, not a file"},
+         "build.toml:12: [slot.support7] file = \".\": is a directory, not a file"},
         {"Windows path in double quotes", changed(kManifest, "\"splash.jpg\"", "\"art\\bg.jpg\""),
          "build.toml:8: file \"art\\x08g.jpg\" holds a backspace (\\b): in double quotes \"\\\" starts an escape; "
          "write file = \"art/bg.jpg\" or file = 'art\\bg.jpg'"},
@@ -182,7 +182,7 @@ TEST_F(AuthorMistakes, DataManifestErrorsNameTheLineAndTheLimit)
         {"unused byte out of range", kDataManifest + "unused_byte = 300\n",
          "data.toml:4: unused_byte must be 0 to 255, not 300"},
         {"missing member file", changed(kDataManifest, "a.jpg", "b.jpg"),
-         "data.toml:3: file = \"b.jpg\": b.jpg: cannot open: No such file or directory"},
+         "data.toml:3: [[member]] file = \"b.jpg\": cannot open: No such file or directory"},
         {"member without a file", changed(kDataManifest, "file", "name"),
          "data.toml:2: [[member]] has no file: add file = \"...\" (or movie_copy = true with a name)"},
         {"Windows path in double quotes", changed(kDataManifest, "\"a.jpg\"", "\"pics\\new.jpg\""),
@@ -304,6 +304,8 @@ TEST_F(AuthorMistakes, CommandLineMistakesAndTheirExitCodes)
          "sspack: --slot engine=auroa.scr: auroa.scr: cannot open: No such file or directory\n"},
         {"data a.jpg -o out.ssd --title " + std::string(64, 'T'), 1,
          "sspack: --title: 64 bytes long; its field holds at most 63\n"},
+        {"build sub/build.toml -o out.exe", 1,
+         "sspack: sub/build.toml:1: stub = \"stub.exe\": cannot open: No such file or directory (as sub/stub.exe)\n"},
         {"list picture.jpg", 1, "sspack: picture.jpg: neither a saver installer nor a data file (a JPEG picture)\n"},
         {"verify picture.jpg", 1, "sspack: picture.jpg: neither a saver installer nor a data file (a JPEG picture)\n"},
         {"list build.toml", 1, "sspack: build.toml: neither a saver installer nor a data file (a text file)\n"},
@@ -312,6 +314,7 @@ TEST_F(AuthorMistakes, CommandLineMistakesAndTheirExitCodes)
          "package)\n"},
     };
     dir.writeText("build.toml", kManifest);
+    dir.writeText("sub/build.toml", kManifest); // paths are relative to the manifest, and sub/ holds none
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.arguments);
         std::string out;
