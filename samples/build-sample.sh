@@ -33,19 +33,20 @@ rm -rf "$content"
 mkdir -p "$content"
 cp "$here"/content/* "$here"/*.toml "$content"/
 
-# Splash picture 400x300: a sea gradient with a sun, no text (no fonts needed). Old formats on
-# purpose: BMP3 and a baseline JPEG, which every Windows version the installer meets can load.
-picture=(-size 400x300 gradient:'#0b3d6b-#7fc4e8' -fill '#ffd86b' -draw 'circle 300,80 300,45'
-         -fill '#e8d9a8' -draw 'rectangle 0,250 400,300')
+# Splash picture 350x150, the size of the installer's picture area, so that it is not stretched: a
+# sea gradient with a sun, no text (no fonts needed). Old formats on purpose: BMP3 and a baseline
+# JPEG, which every Windows version the installer meets can load.
+picture=(-size 350x150 gradient:'#0b3d6b-#7fc4e8' -fill '#ffd86b' -draw 'circle 262,42 262,22'
+         -fill '#e8d9a8' -draw 'rectangle 0,125 350,150')
 convert "${picture[@]}" -type TrueColor BMP3:"$content/splash.bmp"
 convert "${picture[@]}" -strip -interlace none -quality 85 JPEG:"$content/splash.jpg"
 # The settings window's picture, a data file member.
 convert -size 160x120 gradient:'#7fc4e8-#0b3d6b' -strip -interlace none -quality 85 JPEG:"$content/setwnd.jpg"
 
 # A minimal movie, byte by byte: "FWS", version 6, file length 30; frame rectangle of 15-bit
-# fields 0..8000 x 0..6000 twips (400x300 pixels); 12 frames a second; 1 frame; SetBackgroundColor
+# fields 0..7000 x 0..3000 twips (350x150 pixels, the splash area); 12 frames a second; 1 frame; SetBackgroundColor
 # (tag 9, 3 bytes: 10 40 80); ShowFrame (tag 1); End (tag 0).
-printf '\106\127\123\006\036\000\000\000\170\000\003\350\000\000\013\270\000\000\014\001\000\103\002\020\100\200\100\000\000\000' \
+printf '\106\127\123\006\036\000\000\000\170\000\003\153\000\000\005\334\000\000\014\001\000\103\002\020\100\200\100\000\000\000' \
   >"$content/movie.swf"
 
 "$sspack" data --manifest "$content/data.toml" -o "$content/saver.ssd"

@@ -2,9 +2,9 @@
 #include "commands.h"
 
 #include "extractor.h"
+#include "file_kind.h"
 #include "file_io.h"
 #include "lister.h"
-#include "package_locate.h"
 #include "native_text.h"
 #include "tool_error.h"
 #include "verifier.h"
@@ -18,11 +18,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Which reader to use; a file that is neither kind is refused here, unless --type or --offset says
+// what to read it as.
 bool isInstaller(std::span<const std::uint8_t> file, const ReadOptions& options)
 {
     if (options.type != FileType::automatic)
         return options.type == FileType::installer;
-    return options.offset.has_value() || looksLikeInstaller(file);
+    if (options.offset)
+        return true;
+    const Recognised recognised = recogniseFile(file);
+    if (recognised.kind == FileKind::other)
+        throw ToolError(nativeText(options.file) + ": neither a saver installer nor a data file (" + recognised.why +
+                        ")");
+    return recognised.kind == FileKind::installer;
+}
+
+// Prints the warnings; with --werror they stop the command before it writes anything.
+void reportWarnings(const Warnings& warnings, bool asErrors)
+{
+    for (const std::string& warning : warnings)
+        std::cerr << "sspack: " << warning << '\n';
+    if (asErrors && !warnings.empty())
+        throw ToolError("warnings treated as errors (--werror): nothing written");
 }
 
 void addFolder(const fs::path& folder, std::vector<DataMemberInput>& members)
@@ -60,18 +77,21 @@ DataFileInput dataInput(const DataOptions& options)
             throw ToolError("--store: no member named \"" + name + "\"");
         it->compress = CompressChoice::never;
     }
+    using H = format::DataFileHeader;
     struct Text {
         const std::optional<std::string>& value;
-        bool (format::DataFileHeader::*set)(std::string_view);
+        bool (H::*set)(std::string_view);
         const char* option;
+        std::size_t field;
     };
-    const Text texts[] = {{options.title, &format::DataFileHeader::setTitle, "--title"},
-                          {options.movieName, &format::DataFileHeader::setMovieName, "--movie-name"},
-                          {options.webAddress, &format::DataFileHeader::setWebAddress, "--web-address"},
-                          {options.caption, &format::DataFileHeader::setCaption, "--caption"}};
+    const Text texts[] = {{options.title, &H::setTitle, "--title", H::titleSize},
+                          {options.movieName, &H::setMovieName, "--movie-name", H::movieNameSize},
+                          {options.webAddress, &H::setWebAddress, "--web-address", H::webAddressSize},
+                          {options.caption, &H::setCaption, "--caption", H::captionSize}};
     for (const Text& t : texts)
         if (t.value && !(input.header.*t.set)(*t.value))
-            throw ToolError(std::string(t.option) + ": too long for its field");
+            throw ToolError(std::string(t.option) + ": " + std::to_string(t.value->size()) +
+                            " bytes long; its field holds at most " + std::to_string(t.field - 1));
     if (options.installerMode)
         input.header.setInstallerMode(*options.installerMode);
     if (options.dictionarySize) {
@@ -105,7 +125,9 @@ int runBuild(const BuildOptions& options)
     // What signing needs is checked before the long part, so that a typo costs no compression.
     const std::optional<fs::path> signingTool =
         options.signing ? std::optional(prepareSigning(*options.signing)) : std::nullopt;
-    const PackageInput input = loadBuildManifest(options.manifest, options.overrides);
+    Warnings warnings;
+    const PackageInput input = loadBuildManifest(options.manifest, options.overrides, warnings);
+    reportWarnings(warnings, options.warningsAreErrors);
     Progress progress("compressing", std::count_if(input.slots.begin(), input.slots.end(),
                                                    [](const auto& s) { return s.has_value(); }));
     std::vector<std::uint8_t> installer;
@@ -139,6 +161,11 @@ int runBuild(const BuildOptions& options)
 int runData(const DataOptions& options)
 {
     const DataFileInput input = dataInput(options);
+    Warnings warnings;
+    if (input.header.title().empty())
+        warnings.push_back(nativeText(options.output) + ": warning: the data file has an empty title; give it one "
+                           "(--title, or title = \"...\" in its manifest)");
+    reportWarnings(warnings, options.warningsAreErrors);
     Progress progress("packing", input.members.size());
     const std::vector<std::uint8_t> file = buildDataFile(input, &progress);
     if (input.header.installerMode() == format::kInstallerModeMovieReused && !input.members.empty() &&
@@ -161,7 +188,7 @@ int runList(const ReadOptions& options)
     const bool listed = isInstaller(file, options) ? listInstaller(file, options.offset, std::cout)
                                                    : listDataFile(file, std::cout);
     if (!listed)
-        std::cerr << nativeText(options.file) << ": nothing to list\n";
+        std::cerr << "sspack: " << nativeText(options.file) << ": nothing to list\n";
     return listed ? kExitOk : kExitFailure;
 }
 
@@ -185,7 +212,7 @@ int runExtract(const ReadOptions& options)
                                      ? extractInstaller(file, options.offset, options.directory, std::cout)
                                      : extractDataFile(file, options.directory, std::cout);
     for (const std::string& error : result.errors)
-        std::cerr << nativeText(options.file) << ": " << error << '\n';
+        std::cerr << "sspack: " << nativeText(options.file) << ": " << error << '\n';
     std::cout << result.written << " files written, " << result.errors.size() << " refused\n";
     return result.errors.empty() ? kExitOk : kExitFailure;
 }

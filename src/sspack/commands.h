@@ -22,6 +22,7 @@ struct BuildOptions {
     std::filesystem::path output;
     BuildOverrides overrides;
     std::optional<SigningOptions> signing;
+    bool warningsAreErrors = false;
 };
 
 struct DataOptions {
@@ -35,6 +36,7 @@ struct DataOptions {
     std::vector<std::string> movieCopies; // names of members that copy the splash movie
     std::optional<unsigned> dictionarySize;
     std::optional<dcl::LiteralMode> literals;
+    bool warningsAreErrors = false;
 };
 
 struct ReadOptions {

@@ -1,17 +1,21 @@
-// Reading the build and data manifests with toml++.
+// Reading the build and data manifests.
 #include "manifest.h"
 
 #include "file_io.h"
 #include "flash_requirement.h"
 #include "native_text.h"
+#include "picture_size.h"
+#include "suggest.h"
 #include "tool_error.h"
 
-#include <toml++/toml.h>
+#include <datafile_format.h>
+#include <findings.h>
+#include <name_safety.h>
+#include <package_offset_marker.h>
 
 #include <algorithm>
 #include <array>
-#include <set>
-#include <sstream>
+#include <limits>
 
 namespace sspack {
 
@@ -36,119 +40,86 @@ constexpr std::array<Role, 11> kRoles = {{{"compression_library", 1},
                                           {"support9", 9},
                                           {"support10", 10}}};
 
-class Reader {
-public:
-    explicit Reader(const fs::path& manifest) : manifest_(manifest), base_(manifest.parent_path())
-    {
-        try {
-            root_ = toml::parse_file(nativeText(manifest));
-        } catch (const toml::parse_error& e) {
-            std::ostringstream message;
-            message << nativeText(manifest) << ":" << e.source().begin.line << ": " << e.description();
-            throw ToolError(message.str());
-        }
-    }
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-    const toml::table& root() const { return root_; }
-
-    [[noreturn]] void fail(const std::string& where, const std::string& what) const
-    {
-        throw ToolError(nativeText(manifest_) + ": " + where + (where.empty() ? "" : ": ") + what);
-    }
-
-    void allowOnly(const toml::table& table, const std::string& where, std::set<std::string_view> keys) const
-    {
-        for (const auto& [key, value] : table)
-            if (!keys.contains(key.str()))
-                fail(where, "unknown key \"" + std::string(key.str()) + "\"");
-    }
-
-    std::optional<std::string> text(const toml::table& table, std::string_view key, const std::string& where) const
-    {
-        const toml::node* node = table.get(key);
-        if (!node)
-            return std::nullopt;
-        if (!node->is_string())
-            fail(where, std::string(key) + " must be a text");
-        return node->value<std::string>();
-    }
-
-    std::optional<std::int64_t> integer(const toml::table& table, std::string_view key, const std::string& where) const
-    {
-        const toml::node* node = table.get(key);
-        if (!node)
-            return std::nullopt;
-        if (!node->is_integer())
-            fail(where, std::string(key) + " must be a whole number");
-        return node->value<std::int64_t>();
-    }
-
-    std::optional<bool> flag(const toml::table& table, std::string_view key, const std::string& where) const
-    {
-        const toml::node* node = table.get(key);
-        if (!node)
-            return std::nullopt;
-        if (!node->is_boolean())
-            fail(where, std::string(key) + " must be true or false");
-        return node->value<bool>();
-    }
-
-    CompressChoice compress(const toml::table& table, const std::string& where) const
-    {
-        const toml::node* node = table.get("compress");
-        if (!node)
-            return CompressChoice::automatic;
-        if (node->is_boolean())
-            return *node->value<bool>() ? CompressChoice::always : CompressChoice::never;
-        if (node->is_string())
-            if (auto choice = parseCompressChoice(*node->value<std::string>()))
-                return *choice;
-        fail(where, "compress must be true, false or \"auto\"");
-    }
-
-    fs::path path(const std::string& text) const { return base_ / fs::path(text); }
-
-private:
-    fs::path manifest_;
-    fs::path base_;
-    toml::table root_;
-};
-
-std::uint8_t parseMode(const Reader& reader)
+std::vector<std::string_view> roleNames()
 {
-    const toml::node* node = reader.root().get("mode");
-    if (!node)
-        reader.fail("", "mode is missing (bitmap, movie, movie-reused, quiet, jpeg or a number)");
-    if (node->is_integer()) {
-        const std::int64_t value = *node->value<std::int64_t>();
-        if (value < 0 || value > 255)
-            reader.fail("", "mode must be between 0 and 255");
-        return static_cast<std::uint8_t>(value);
-    }
-    const std::map<std::string, std::uint8_t, std::less<>> names = {
-        {"bitmap", 1}, {"movie", 2}, {"movie-reused", 3}, {"quiet", 4}, {"jpeg", 8}};
-    if (node->is_string())
-        if (auto it = names.find(*node->value<std::string>()); it != names.end())
-            return it->second;
-    reader.fail("", "mode must be bitmap, movie, movie-reused, quiet, jpeg or a number");
+    std::vector<std::string_view> names;
+    for (const Role& r : kRoles)
+        if (r.name != "license") // the other spelling of "licence"
+            names.push_back(r.name);
+    return names;
 }
 
-std::uint8_t headerFlag(const Reader& reader, std::string_view key, bool slotGiven)
+std::string_view roleName(std::size_t slot)
 {
-    const std::optional<bool> value = reader.flag(reader.root(), key, "");
+    for (const Role& r : kRoles)
+        if (r.slot == slot)
+            return r.name;
+    return "";
+}
+
+// A slot's file with where it was named, for messages.
+struct SlotSource {
+    fs::path file;
+    const toml::table* table = nullptr; // the manifest's [slot.ROLE], if it has one
+    std::string option;                 // "--slot ROLE=FILE" when the command line named the file
+};
+
+std::uint8_t parseMode(const ManifestReader& reader)
+{
+    const toml::node* node = reader.root().get("mode");
+    const std::string choices = "\"jpeg\", \"bitmap\", \"movie\", \"movie-reused\", \"quiet\" or a number 0-255";
+    if (!node)
+        reader.fail(nullptr, "mode is missing: add mode = ... (" + choices + ")");
+    if (node->is_integer())
+        return static_cast<std::uint8_t>(*reader.integer(reader.root(), "mode", 0, 255, "0 to 255"));
+    static const std::vector<std::string_view> names = {"bitmap", "movie", "movie-reused", "quiet", "jpeg"};
+    static const std::array<std::uint8_t, 5> values = {1, 2, 3, 4, 8};
+    if (node->is_string()) {
+        const std::string text = *node->value<std::string>();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == text)
+                return values[i];
+        reader.fail(node, "mode \"" + format::printable(text) + "\" is unknown" + didYouMean(text, names) +
+                              "; write " + choices);
+    }
+    reader.fail(node, "mode must be " + choices);
+}
+
+std::uint8_t headerFlag(const ManifestReader& reader, std::string_view key, bool slotGiven)
+{
+    const std::optional<bool> value = reader.flag(reader.root(), key);
     if (value && *value && !slotGiven)
-        reader.fail("", std::string(key) + " is true but its slot names no file");
+        reader.fail(reader.root().get(key), std::string(key) + " is true but no [slot." +
+                                                 std::string(key == "carries_flash" ? "flash_installer" : key) +
+                                                 "] names its file");
     return value.value_or(slotGiven) ? 1 : 0;
+}
+
+// The node that says which player the saver needs, for messages about it.
+const toml::node* flashNode(const ManifestReader& reader)
+{
+    if (const toml::node* node = reader.root().get("flash"))
+        return node;
+    return reader.root().get("flash_version_index");
 }
 
 // The player the saver needs: flash = "none", "7" or "8", or the header's index itself. Without
 // either, the first player version, as packages have always had.
-std::uint8_t parseFlashIndex(const Reader& reader)
+std::uint8_t parseFlashIndex(const ManifestReader& reader)
 {
-    const std::optional<std::string> flash = reader.text(reader.root(), "flash", "");
-    const std::optional<std::int64_t> index = reader.integer(reader.root(), "flash_version_index", "");
+    if (const toml::node* node = reader.root().get("flash"); node && node->is_integer())
+        reader.fail(node, "flash = " + std::to_string(*node->value<std::int64_t>()) + " needs quotes: write flash = \"" +
+                              std::to_string(*node->value<std::int64_t>()) + "\" (the choices are \"none\", \"7\" and \"8\")");
+    const std::optional<std::string> flash = reader.text(reader.root(), "flash");
+    const std::optional<std::int64_t> index =
+        reader.integer(reader.root(), "flash_version_index", 0, format::kFlashIndexNotNeeded,
+                       "0, 1 or 2 (0: player 7, 1: player 8, 2: no Flash Player needed)");
     if (flash && index)
-        reader.fail("", "flash and flash_version_index both name the player; keep only flash");
+        reader.fail(reader.root().get("flash_version_index"),
+                    "flash and flash_version_index both name the player; keep only flash");
     if (flash) {
         if (*flash == "none")
             return format::kFlashIndexNotNeeded;
@@ -156,26 +127,25 @@ std::uint8_t parseFlashIndex(const Reader& reader)
             return format::kFlashIndexVersion7;
         if (*flash == "8")
             return format::kFlashIndexVersion8;
-        reader.fail("", "flash must be \"none\" (no Flash Player needed), \"7\" (7.0 r19) or \"8\" (8.0 r22)");
+        reader.fail(reader.root().get("flash"),
+                    "flash must be \"none\" (no Flash Player needed), \"7\" (7.0 r19) or \"8\" (8.0 r22)");
     }
-    const std::int64_t value = index.value_or(format::kFlashIndexVersion7);
-    if (value < 0 || value > format::kFlashIndexNotNeeded)
-        reader.fail("", "flash_version_index must be 0, 1 or 2 (2: no Flash Player needed)");
-    return static_cast<std::uint8_t>(value);
+    return static_cast<std::uint8_t>(index.value_or(format::kFlashIndexVersion7));
 }
 
 // The installer refuses a saver that needs no player yet plays a movie or carries a player.
-void checkFlashContradictions(const Reader& reader, const format::PackageHeader& header)
+void checkFlashContradictions(const ManifestReader& reader, const format::PackageHeader& header)
 {
     switch (format::checkFlashSetting(header)) {
     case format::FlashSettingProblem::movieWithoutPlayer:
-        reader.fail("", "the saver needs no Flash Player, but its splash is a movie, which the player plays: "
-                        "use a picture splash (mode = \"jpeg\" or \"bitmap\") or name the player the movie needs "
-                        "(flash = \"7\" or \"8\")");
+        reader.fail(flashNode(reader),
+                    "the saver needs no Flash Player, but its splash is a movie, which the player plays: "
+                    "use a picture splash (mode = \"jpeg\" or \"bitmap\") or name the player the movie needs "
+                    "(flash = \"7\" or \"8\")");
     case format::FlashSettingProblem::unneededPlayer:
-        reader.fail("", "the saver needs no Flash Player, but the installer carries one: remove "
-                        "[slot.flash_installer] and carries_flash, or name the player the saver needs "
-                        "(flash = \"7\" or \"8\")");
+        reader.fail(flashNode(reader), "the saver needs no Flash Player, but the installer carries one: remove "
+                                       "[slot.flash_installer] and carries_flash, or name the player the saver "
+                                       "needs (flash = \"7\" or \"8\")");
     default:
         return;
     }
@@ -195,25 +165,174 @@ std::string defaultSlotName(std::size_t slot, const fs::path& file, const std::s
     }
 }
 
-void applyCompression(const Reader& reader, ImplodeSettings& options)
+void applyCompression(const ManifestReader& reader, ImplodeSettings& options)
 {
     const toml::node* node = reader.root().get("compression");
     if (!node)
         return;
     const toml::table* table = node->as_table();
     if (!table)
-        reader.fail("compression", "must be a table");
-    reader.allowOnly(*table, "compression", {"dictionary_size", "literals"});
-    if (auto size = reader.integer(*table, "dictionary_size", "compression")) {
-        checkDictionarySize(static_cast<unsigned>(*size));
+        reader.fail(node, "compression must be a table ([compression])");
+    reader.allowOnly(*table, "[compression]", {"dictionary_size", "literals"});
+    if (auto size = reader.integer(*table, "dictionary_size", 0, kInt32Max, "1024, 2048 or 4096")) {
+        if (*size != 1024 && *size != 2048 && *size != 4096)
+            reader.fail(table->get("dictionary_size"),
+                        "dictionary_size = " + std::to_string(*size) + " is not 1024, 2048 or 4096");
         options.dictionarySize = static_cast<unsigned>(*size);
     }
-    if (auto text = reader.text(*table, "literals", "compression")) {
+    if (auto text = reader.text(*table, "literals")) {
         const auto mode = parseLiterals(*text);
         if (!mode)
-            reader.fail("compression", "literals must be \"binary\" or \"ascii\"");
+            reader.fail(table->get("literals"), "literals must be \"binary\" or \"ascii\"");
         options.literals = *mode;
     }
+}
+
+// A name the installer writes a file under: checked here so that the message has its line.
+void checkEntryName(const ManifestReader& reader, const toml::table& table, const std::string& name, bool folders)
+{
+    const toml::node* node = table.get("name");
+    if (name.size() > format::kMaxNameLength)
+        reader.fail(node, "name is " + std::to_string(name.size()) + " characters long; at most 255 fit");
+    if (const auto p = format::checkName(name, folders); p != format::NameProblem::none)
+        reader.fail(node, "name \"" + format::printable(name) + "\": " + std::string(format::describe(p)));
+}
+
+std::map<std::size_t, SlotSource> slotSources(const ManifestReader& reader, const toml::table* slots,
+                                              const BuildOverrides& overrides)
+{
+    std::map<std::size_t, SlotSource> sources;
+    if (slots)
+        for (const auto& [key, value] : inFileOrder(*slots)) {
+            const std::string role(key->str());
+            const auto slot = slotForRole(role);
+            if (!slot)
+                reader.fail(*key, unknownRoleMessage(role));
+            const toml::table* table = value->as_table();
+            if (!table)
+                reader.fail(value, "slot." + role + " must be a table ([slot." + role + "] with file = \"...\")");
+            reader.allowOnly(*table, "[slot." + role + "]", {"file", "name", "compress", "kind"});
+            const auto file = reader.pathText(*table, "file");
+            if (!file)
+                reader.fail(table, "[slot." + role + "] has no file: add file = \"...\"");
+            sources[*slot] = {reader.path(*file), table, ""};
+        }
+    for (const auto& [role, file] : overrides.slotFiles) {
+        const auto slot = slotForRole(role);
+        if (!slot)
+            throw ToolError("--slot " + role + "=" + nativeText(file) + ": " + unknownRoleMessage(role));
+        // The manifest's name, compress and kind for the slot still apply.
+        SlotSource& source = sources[*slot];
+        source.file = file;
+        source.option = "--slot " + role + "=" + nativeText(file);
+    }
+    return sources;
+}
+
+void checkRequiredSlots(const ManifestReader& reader, const std::map<std::size_t, SlotSource>& sources,
+                        std::uint8_t mode)
+{
+    const toml::node* slots = reader.root().get("slot");
+    for (std::size_t slot = 1; slot < format::kSlotCount; ++slot) {
+        if (sources.contains(slot))
+            continue;
+        const std::string role(roleName(slot));
+        if (slot == format::index(format::Slot::splash) && mode != static_cast<std::uint8_t>(format::SplashMode::quiet))
+            reader.fail(reader.root().get("mode"), "this mode shows a splash, but no [slot.splash] names its "
+                                                   "picture or movie: add it, or write mode = \"quiet\"");
+        if (format::slotRequired(slot))
+            reader.fail(slots, "no file for slot \"" + role + "\" (" + std::string(format::slotRole(slot)) +
+                                   "): add [slot." + role + "] with file = \"...\" or give --slot " + role +
+                                   "=FILE; the installer reads compression_library, engine, support7, data_file, "
+                                   "support9 and support10 in every package");
+    }
+}
+
+SlotInput readSlot(const ManifestReader& reader, std::size_t slot, const SlotSource& source, const std::string& title)
+{
+    SlotInput in;
+    in.kind = format::kSlotKinds[slot];
+    in.name = defaultSlotName(slot, source.file, title);
+    if (source.table) {
+        const toml::table& table = *source.table;
+        if (auto name = reader.pathText(table, "name")) {
+            checkEntryName(reader, table, *name, false);
+            in.name = *name;
+        }
+        in.compress = reader.compress(table);
+        if (auto kind = reader.integer(table, "kind", kInt32Min, kInt32Max, "a 32-bit number"))
+            in.kind = static_cast<std::int32_t>(*kind);
+    }
+    if (source.option.empty()) {
+        in.content = reader.readNamedFile(*source.table, "file", *source.table->get("file")->value<std::string>(),
+                                          "[slot." + std::string(roleName(slot)) + "]");
+    } else {
+        try {
+            in.content = readFile(source.file);
+        } catch (const ToolError& e) {
+            throw ToolError(source.option + ": " + e.what());
+        }
+    }
+    return in;
+}
+
+// "FILE:LINE: warning: " for a slot named in the manifest, "--slot ...: warning: " otherwise.
+void warnAboutSlot(const ManifestReader& reader, const SlotSource& source, Warnings& warnings, const std::string& what)
+{
+    if (source.option.empty())
+        reader.warn(warnings, source.table->get("file"), what);
+    else
+        warnings.push_back(source.option + ": warning: " + what);
+}
+
+void warnAboutSplash(const ManifestReader& reader, const PackageInput& input, const SlotSource& source,
+                     Warnings& warnings)
+{
+    const bool jpeg = input.header.mode == static_cast<std::uint8_t>(format::SplashMode::jpeg);
+    const bool bitmap = input.header.mode == static_cast<std::uint8_t>(format::SplashMode::bitmap);
+    if (!jpeg && !bitmap)
+        return;
+    const std::vector<std::uint8_t>& content = input.slots[format::index(format::Slot::splash)]->content;
+    const std::optional<PictureSize> size = jpeg ? jpegSize(content) : bmpSize(content);
+    if (!size) {
+        warnAboutSlot(reader, source, warnings,
+                      std::string("the splash is not a readable ") + (jpeg ? "JPEG" : "BMP") +
+                          " picture, which mode = \"" + (jpeg ? "jpeg" : "bitmap") + "\" shows");
+        return;
+    }
+    const PictureSize area = kSplashPictureArea;
+    if (size->width != area.width || size->height != area.height)
+        warnAboutSlot(reader, source, warnings,
+                      "the splash picture is " + std::to_string(size->width) + "x" + std::to_string(size->height) +
+                          "; the installer stretches it to its " + std::to_string(area.width) + "x" +
+                          std::to_string(area.height) + " picture area: make it " + std::to_string(area.width) +
+                          "x" + std::to_string(area.height) + " to show it undistorted");
+}
+
+void warnAboutDataFile(const ManifestReader& reader, const PackageInput& input, const SlotSource& source,
+                       Warnings& warnings)
+{
+    const std::vector<std::uint8_t>& content = input.slots[format::index(format::Slot::dataFile)]->content;
+    if (content.size() < format::kDataHeaderSize)
+        return; // the full check after building says what is wrong with it
+    const format::DataFileHeader header =
+        format::decodeDataHeader(std::span<const std::uint8_t>(content).first<format::kDataHeaderSize>());
+    if (header.title().empty())
+        warnAboutSlot(reader, source, warnings,
+                      "the data file has an empty title; build it with a title (sspack data --title, or title = "
+                      "\"...\" in its manifest)");
+}
+
+void warnAboutPlayer(const ManifestReader& reader, const format::PackageHeader& header, Warnings& warnings)
+{
+    if (header.flashVersionIndex == format::kFlashIndexNotNeeded || header.carriesFlash != 0)
+        return;
+    const std::string version = header.flashVersionIndex == format::kFlashIndexVersion8 ? "8" : "7";
+    reader.warn(warnings, flashNode(reader),
+                "the saver needs Flash Player " + version + (flashNode(reader) ? "" : " (the default)") +
+                    " but carries none, and no Windows has had one since 2021: the installer stops where "
+                    "the player is missing; write flash = \"none\" if the saver shows no movie, or carry the "
+                    "player's setup in [slot.flash_installer]");
 }
 
 } // namespace
@@ -224,6 +343,13 @@ std::optional<std::size_t> slotForRole(const std::string& role)
         if (r.name == role)
             return r.slot;
     return std::nullopt;
+}
+
+std::string unknownRoleMessage(const std::string& role)
+{
+    const std::vector<std::string_view> roles = roleNames();
+    return "unknown slot role \"" + format::printable(role) + "\"" + didYouMean(role, roles) + "; the roles are " +
+           listWords(roles, "and");
 }
 
 std::optional<dcl::LiteralMode> parseLiterals(const std::string& text)
@@ -241,86 +367,51 @@ void checkDictionarySize(unsigned size)
         throw ToolError("dictionary size " + std::to_string(size) + " is not 1024, 2048 or 4096");
 }
 
-PackageInput loadBuildManifest(const fs::path& manifest, const BuildOverrides& overrides)
+PackageInput loadBuildManifest(const fs::path& manifest, const BuildOverrides& overrides, Warnings& warnings)
 {
-    const Reader reader(manifest);
-    reader.allowOnly(reader.root(), "",
+    const ManifestReader reader(manifest);
+    const toml::table& root = reader.root();
+    reader.allowOnly(root, "",
                      {"stub", "installer_name", "title", "mode", "licence", "license", "readme", "carries_flash",
                       "flash", "flash_version_index", "offer_display_properties", "compression", "slot"});
     PackageInput input;
 
-    const std::optional<std::string> stubText = reader.text(reader.root(), "stub", "");
+    const std::optional<std::string> stubText = reader.pathText(root, "stub");
     if (!overrides.stub && !stubText)
-        reader.fail("", "stub is missing (the installer program)");
-    input.stub = readFile(overrides.stub ? *overrides.stub : reader.path(*stubText));
-    if (auto name = reader.text(reader.root(), "installer_name", ""))
+        reader.fail(nullptr, "stub is missing: add stub = \"...\" (the installer program, installer.exe) or give --stub");
+    if (auto name = reader.pathText(root, "installer_name")) {
+        if (name->size() > format::kMaxNameLength)
+            reader.fail(root.get("installer_name"), "installer_name is longer than 255 characters");
         input.installerName = *name;
+    }
 
-    const std::optional<std::string> title = reader.text(reader.root(), "title", "");
-    if (!title || title->empty())
-        reader.fail("", "title is missing");
+    const std::optional<std::string> title = reader.text(root, "title");
+    if (!title)
+        reader.fail(nullptr, "title is missing: add title = \"...\" (the saver's name, at most 64 characters)");
+    if (title->empty())
+        reader.fail(root.get("title"), "title is empty: the saver needs a name (at most 64 characters)");
     if (!format::setTitle(input.header, *title))
-        reader.fail("", "title must be at most 64 characters");
+        reader.fail(root.get("title"), "title is " + std::to_string(title->size()) +
+                                           " characters long; at most 64 fit");
+    if (const auto p = format::checkSaverName(*title); p != format::NameProblem::none)
+        reader.fail(root.get("title"), "title \"" + format::printable(*title) +
+                                           "\" cannot name the saver's files: " + std::string(format::describe(p)));
     input.header.mode = parseMode(reader);
 
-    std::map<std::size_t, fs::path> files;
     const toml::table* slots = nullptr;
-    if (const toml::node* node = reader.root().get("slot")) {
+    if (const toml::node* node = root.get("slot")) {
         slots = node->as_table();
         if (!slots)
-            reader.fail("slot", "must be a table of slot roles");
+            reader.fail(node, "slot must be a table of slot roles ([slot.ROLE] with file = \"...\")");
     }
-    if (slots)
-        for (const auto& [key, value] : *slots) {
-            const std::string role(key.str());
-            const auto slot = slotForRole(role);
-            if (!slot)
-                reader.fail("slot", "unknown role \"" + role + "\"");
-            const toml::table* table = value.as_table();
-            if (!table)
-                reader.fail("slot." + role, "must be a table");
-            reader.allowOnly(*table, "slot." + role, {"file", "name", "compress", "kind"});
-            const auto file = reader.text(*table, "file", "slot." + role);
-            if (!file)
-                reader.fail("slot." + role, "file is missing");
-            files[*slot] = reader.path(*file);
-        }
-    for (const auto& [role, file] : overrides.slotFiles) {
-        const auto slot = slotForRole(role);
-        if (!slot)
-            throw ToolError("--slot: unknown role \"" + role + "\"");
-        files[*slot] = file;
-    }
-
-    for (const auto& [slot, file] : files) {
-        SlotInput in;
-        in.kind = format::kSlotKinds[slot];
-        in.name = defaultSlotName(slot, file, *title);
-        const toml::table* table = nullptr;
-        if (slots)
-            for (const Role& r : kRoles)
-                if (r.slot == slot)
-                    if (const toml::node* node = slots->get(r.name))
-                        table = node->as_table();
-        if (table) {
-            const std::string where = "slot for " + std::string(format::slotRole(slot));
-            if (auto name = reader.text(*table, "name", where))
-                in.name = *name;
-            in.compress = reader.compress(*table, where);
-            if (auto kind = reader.integer(*table, "kind", where))
-                in.kind = static_cast<std::int32_t>(*kind);
-        }
-        in.content = readFile(file);
-        input.slots[slot] = std::move(in);
-    }
-
-    input.header.licenseFlag = headerFlag(reader, reader.root().contains("license") ? "license" : "licence",
-                                          files.contains(4));
-    input.header.readmeFlag = headerFlag(reader, "readme", files.contains(5));
-    input.header.carriesFlash = headerFlag(reader, "carries_flash", files.contains(2));
+    const std::map<std::size_t, SlotSource> sources = slotSources(reader, slots, overrides);
+    input.header.licenseFlag =
+        headerFlag(reader, root.contains("license") ? "license" : "licence", sources.contains(4));
+    input.header.readmeFlag = headerFlag(reader, "readme", sources.contains(5));
+    input.header.carriesFlash = headerFlag(reader, "carries_flash", sources.contains(2));
     input.header.flashVersionIndex = parseFlashIndex(reader);
     checkFlashContradictions(reader, input.header);
-    input.header.offerDisplayProperties = reader.flag(reader.root(), "offer_display_properties", "").value_or(false);
+    input.header.offerDisplayProperties = reader.flag(root, "offer_display_properties").value_or(false);
 
     applyCompression(reader, input.implode);
     if (overrides.dictionarySize) {
@@ -329,66 +420,102 @@ PackageInput loadBuildManifest(const fs::path& manifest, const BuildOverrides& o
     }
     if (overrides.literals)
         input.implode.literals = *overrides.literals;
+
+    checkRequiredSlots(reader, sources, input.header.mode);
+    // Files last, so that a slip in the settings is found before the reading.
+    if (overrides.stub) {
+        try {
+            input.stub = readFile(*overrides.stub);
+        } catch (const ToolError& e) {
+            throw ToolError("--stub: " + std::string(e.what()));
+        }
+    } else {
+        input.stub = reader.readNamedFile(root, "stub", *stubText);
+    }
+    if (const auto marker = format::findPackageOffsetField(input.stub).status; marker != format::MarkerSearch::found) {
+        const std::string problem = "cannot take a package: " + std::string(format::describe(marker)) +
+                                    "; name installer.exe, the installer program";
+        if (overrides.stub)
+            throw ToolError("--stub " + nativeText(*overrides.stub) + ": " + problem);
+        reader.fail(root.get("stub"), "stub = \"" + format::printable(*stubText) + "\": " + problem);
+    }
+    for (const auto& [slot, source] : sources)
+        input.slots[slot] = readSlot(reader, slot, source, *title);
+
+    if (const auto splash = sources.find(format::index(format::Slot::splash)); splash != sources.end())
+        warnAboutSplash(reader, input, splash->second, warnings);
+    if (const auto data = sources.find(format::index(format::Slot::dataFile)); data != sources.end())
+        warnAboutDataFile(reader, input, data->second, warnings);
+    warnAboutPlayer(reader, input.header, warnings);
     return input;
 }
 
 DataFileInput loadDataManifest(const fs::path& manifest)
 {
-    const Reader reader(manifest);
-    reader.allowOnly(reader.root(), "",
+    const ManifestReader reader(manifest);
+    const toml::table& root = reader.root();
+    reader.allowOnly(root, "",
                      {"title", "movie_name", "web_address", "caption", "installer_mode", "header_template",
                       "compression", "member"});
     DataFileInput input;
-    if (auto templ = reader.text(reader.root(), "header_template", "")) {
-        const std::vector<std::uint8_t> bytes = readFile(reader.path(*templ));
+    if (auto templ = reader.pathText(root, "header_template")) {
+        const std::vector<std::uint8_t> bytes = reader.readNamedFile(root, "header_template", *templ);
         if (bytes.size() < format::kDataHeaderSize)
-            reader.fail("header_template", "shorter than 1240 bytes");
+            reader.fail(root.get("header_template"), "header_template is " + std::to_string(bytes.size()) +
+                                                         " bytes long; it needs the 1240 bytes of a header");
         std::copy_n(bytes.begin(), format::kDataHeaderSize, input.header.bytes.begin());
     }
     struct Text {
         std::string_view key;
         bool (format::DataFileHeader::*set)(std::string_view);
+        std::size_t field;
     };
-    const Text texts[] = {{"title", &format::DataFileHeader::setTitle},
-                          {"movie_name", &format::DataFileHeader::setMovieName},
-                          {"web_address", &format::DataFileHeader::setWebAddress},
-                          {"caption", &format::DataFileHeader::setCaption}};
+    const Text texts[] = {{"title", &format::DataFileHeader::setTitle, format::DataFileHeader::titleSize},
+                          {"movie_name", &format::DataFileHeader::setMovieName, format::DataFileHeader::movieNameSize},
+                          {"web_address", &format::DataFileHeader::setWebAddress, format::DataFileHeader::webAddressSize},
+                          {"caption", &format::DataFileHeader::setCaption, format::DataFileHeader::captionSize}};
     for (const Text& t : texts)
-        if (auto value = reader.text(reader.root(), t.key, ""))
+        if (auto value = reader.text(root, t.key))
             if (!(input.header.*t.set)(*value))
-                reader.fail("", std::string(t.key) + " is too long for its field");
-    if (auto mode = reader.integer(reader.root(), "installer_mode", ""))
+                reader.fail(root.get(t.key), std::string(t.key) + " is " + std::to_string(value->size()) +
+                                                 " bytes long; its field holds at most " +
+                                                 std::to_string(t.field - 1));
+    if (auto mode = reader.integer(root, "installer_mode", kInt32Min, kInt32Max, "a 32-bit number (3: member 1 is the splash movie)"))
         input.header.setInstallerMode(static_cast<std::int32_t>(*mode));
     applyCompression(reader, input.implode);
 
-    if (const toml::node* node = reader.root().get("member")) {
+    if (const toml::node* node = root.get("member")) {
         const toml::array* members = node->as_array();
         if (!members)
-            reader.fail("member", "must be an array of tables ([[member]])");
-        std::size_t number = 0;
+            reader.fail(node, "member must be an array of tables ([[member]])");
+        if (members->size() > std::size_t(format::kMaxMembers))
+            reader.fail(node, std::to_string(members->size()) + " members: a data file holds at most " +
+                                  std::to_string(format::kMaxMembers));
         for (const toml::node& item : *members) {
-            const std::string where = "member " + std::to_string(++number);
             const toml::table* table = item.as_table();
             if (!table)
-                reader.fail(where, "must be a table");
-            reader.allowOnly(*table, where, {"file", "name", "compress", "movie_copy", "unused_byte"});
+                reader.fail(&item, "each member must be a table ([[member]])");
+            reader.allowOnly(*table, "[[member]]", {"file", "name", "compress", "movie_copy", "unused_byte"});
             DataMemberInput member;
-            member.movieCopy = reader.flag(*table, "movie_copy", where).value_or(false);
-            const auto file = reader.text(*table, "file", where);
-            const auto name = reader.text(*table, "name", where);
+            member.movieCopy = reader.flag(*table, "movie_copy").value_or(false);
+            const auto file = reader.pathText(*table, "file");
+            const auto name = reader.pathText(*table, "name");
             if (member.movieCopy) {
                 if (file)
-                    reader.fail(where, "a movie copy has no file of its own");
+                    reader.fail(table->get("file"), "a movie copy (movie_copy = true) has no file of its own");
                 if (!name)
-                    reader.fail(where, "a movie copy needs a name");
+                    reader.fail(table, "a movie copy (movie_copy = true) needs name = \"...\"");
             } else if (!file) {
-                reader.fail(where, "file is missing");
+                reader.fail(table, "[[member]] has no file: add file = \"...\" (or movie_copy = true with a name)");
             }
             member.name = name ? *name : nativeText(fs::path(*file).filename());
-            member.compress = reader.compress(*table, where);
-            member.unusedByte = static_cast<std::uint8_t>(reader.integer(*table, "unused_byte", where).value_or(0));
+            if (name)
+                checkEntryName(reader, *table, *name, true);
+            member.compress = reader.compress(*table);
+            member.unusedByte = static_cast<std::uint8_t>(
+                reader.integer(*table, "unused_byte", 0, 255, "0 to 255").value_or(0));
             if (file)
-                member.content = readFile(reader.path(*file));
+                member.content = reader.readNamedFile(*table, "file", *file, "[[member]]");
             input.members.push_back(std::move(member));
         }
     }

@@ -1,8 +1,10 @@
 // The TOML manifests: one describes an installer (stub, header settings, a file per slot), the
 // other a data file (header texts and the members in order). Paths are relative to the manifest.
+// Every error names the manifest's line; warnings are collected for the caller to print.
 #pragma once
 
 #include "datafile_writer.h"
+#include "manifest_reader.h"
 #include "package_writer.h"
 
 #include <filesystem>
@@ -19,11 +21,14 @@ struct BuildOverrides {
     std::optional<dcl::LiteralMode> literals;
 };
 
-PackageInput loadBuildManifest(const std::filesystem::path& manifest, const BuildOverrides& overrides);
+PackageInput loadBuildManifest(const std::filesystem::path& manifest, const BuildOverrides& overrides,
+                               Warnings& warnings);
 DataFileInput loadDataManifest(const std::filesystem::path& manifest);
 
 // Slot roles as manifests name them ("engine", "data_file", ...); nothing for an unknown role.
 std::optional<std::size_t> slotForRole(const std::string& role);
+// "unknown slot role ..." with a suggestion and the list of roles.
+std::string unknownRoleMessage(const std::string& role);
 
 std::optional<dcl::LiteralMode> parseLiterals(const std::string& text);
 // Throws ToolError for a size the codec does not offer.

@@ -21,6 +21,15 @@ namespace {
 
 constexpr char kTool[] = "osslsigncode";
 
+#ifdef _WIN32
+constexpr char kMissingToolAdvice[] =
+    "--sign: osslsigncode.exe was not found: put it (with the DLLs that come with it) in the folder of "
+    "sspack.exe or in a folder on PATH; or build without --sign and sign with the Windows SDK's signtool";
+#else
+constexpr char kMissingToolAdvice[] =
+    "--sign: osslsigncode was not found on PATH; install it (Debian: osslsigncode) or build without --sign";
+#endif
+
 // Files made on the way, removed whatever happens.
 class ScratchFiles {
 public:
@@ -179,10 +188,9 @@ fs::path prepareSigning(const SigningOptions& options)
 {
     if (const std::optional<std::string> problem = signingUsageProblem(options))
         throw ToolError(*problem);
-    const std::optional<fs::path> tool = findOnPath(kTool);
+    const std::optional<fs::path> tool = findTool(kTool);
     if (!tool)
-        throw ToolError("--sign: osslsigncode was not found on PATH; install it (Debian: osslsigncode) or build "
-                        "without --sign");
+        throw ToolError(kMissingToolAdvice);
     if (options.pkcs12)
         requireReadable(*options.pkcs12, "PKCS#12 file");
     if (options.certificate)

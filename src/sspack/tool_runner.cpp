@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -63,6 +65,23 @@ std::optional<fs::path> findOnPath(const std::string& name)
         }
     }
     return std::nullopt;
+}
+
+std::optional<fs::path> findTool(const std::string& name)
+{
+#ifdef _WIN32
+    // Windows tools are unpacked beside the program that uses them more often than onto PATH.
+    std::wstring own(MAX_PATH, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
+    if (length > 0 && length < own.size()) {
+        own.resize(length);
+        std::error_code ec;
+        const fs::path beside = fs::path(own).parent_path() / (name + ".exe");
+        if (fs::is_regular_file(beside, ec))
+            return beside;
+    }
+#endif
+    return findOnPath(name);
 }
 
 int runTool(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& log)

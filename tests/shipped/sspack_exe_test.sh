@@ -2,7 +2,7 @@
 # sspack.exe under 32-bit Wine, used as an author on Windows would: Windows paths (drive letters,
 # backslashes, spaces) and names in the ANSI code page. It builds the sample into the same
 # installer, byte for byte, as the Linux sspack; lists, verifies and extracts it as the Linux one
-# does; and ends with the same exit statuses.
+# does; ends with the same exit statuses; and answers an author's mistakes as the Linux one does.
 # Usage: sspack_exe_test.sh SSPACK_EXE HOST_SSPACK STUB ENGINE IMPBORL   (in the build's Wine session)
 set -euo pipefail
 sspack_exe=$1 host_sspack=$2 stub=$3 engine=$4 impborl=$5
@@ -52,6 +52,34 @@ status_of() { local status=0; "$@" >/dev/null 2>&1 || status=$?; echo "$status";
 [ "$(status_of run list 'C:\no such folder\x.exe')" = 1 ] || fail "list of a missing file"
 [ "$(status_of run build)" = 2 ] || fail "build without arguments"
 [ "$(status_of run verify --type nothing x.exe)" = 2 ] || fail "an unknown --type"
+
+# An author's mistakes get the Linux sspack's answers, with the Windows paths as typed: help and the
+# version the Windows way too, a misspelt command named, a manifest's line, a picture refused, and
+# where to put osslsigncode.exe.
+output_of() { local status=0 text; text=$("$@" 2>&1) || status=$?; printf '%s\n%s' "$status" "$text" | tr -d '\r'; }
+for help in '/?' -h; do
+  out=$(output_of run "$help")
+  [ "$(head -1 <<<"$out")" = 0 ] && grep -q '^Usage: sspack' <<<"$out" || fail "sspack.exe $help: $out"
+done
+[ "$(output_of run --version)" = "$(output_of "$host_sspack" --version)" ] || fail "--version: $(output_of run --version)"
+[ "$(output_of run biuld)" = "$(output_of "$host_sspack" biuld)" ] || fail "unknown command: $(output_of run biuld)"
+grep -q '^2$' <<<"$(output_of run biuld | head -1)" || fail "unknown command's exit code"
+sed 's|^file = "splash.jpg"|file = "art\\bg.jpg"|' "$content/sample.toml" >"$outside/mistake.toml"
+line=$(grep -nF 'art\bg' "$outside/mistake.toml" | cut -d: -f1)
+expected="1
+sspack: C:\sspack exe test\mistake.toml:$line: file \"art\\x08g.jpg\" holds a backspace (\\b): in double quotes \"\\\" starts an escape; write file = \"art/bg.jpg\" or file = 'art\\bg.jpg'"
+out=$(output_of run build 'C:\sspack exe test\mistake.toml' -o 'C:\sspack exe test\m.exe' \
+  --stub 'C:\sspack exe test\installer.exe')
+[ "$out" = "$expected" ] || fail "manifest mistake: $out"
+cp "$content/splash.jpg" "$outside/picture.jpg"
+out=$(output_of run list 'C:\sspack exe test\picture.jpg')
+[ "$out" = "1
+sspack: C:\sspack exe test\picture.jpg: neither a saver installer nor a data file (a JPEG picture)" ] || fail "list of a picture: $out"
+out=$(output_of run build "$(winpath "$content/sample.toml")" -o 'C:\sspack exe test\s.exe' \
+  --stub 'C:\sspack exe test\installer.exe' --sign --pkcs12 'C:\sspack exe test\me.p12')
+grep -q 'osslsigncode.exe was not found: put it (with the DLLs that come with it) in the folder of sspack.exe' <<<"$out" ||
+  fail "missing osslsigncode.exe: $out"
+[ ! -e "$outside/s.exe" ] || fail "an unsigned installer was written"
 
 # Names in the ANSI code page (1252 here): a member file "café.txt" is stored as caf\xE9.txt, and an
 # output named with the euro sign (0x80 in the code page) is written under that name. (Wine takes

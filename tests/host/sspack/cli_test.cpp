@@ -181,8 +181,16 @@ TEST(Cli, SlotOverridesReplaceManifestFiles)
               0)
         << out;
     EXPECT_EQ(runSspack("verify " + s.path("o.exe"), &out), 0) << out;
+    // The file comes from the command line; the manifest's name for the slot still holds.
+    ASSERT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("o.exe") + " --slot data_file=" +
+                            s.path("other.ssd") + " --slot support9=" + s.path("s10.dll"),
+                        &out),
+              0)
+        << out;
+    ASSERT_EQ(runSspack("list " + s.path("o.exe"), &out), 0) << out;
+    EXPECT_NE(out.find("SaverDataDir\\saver1.dll"), std::string::npos) << out;
     EXPECT_EQ(runSspack("build " + s.path("build.toml") + " -o " + s.path("o.exe") + " --slot nothing=x", &out), 1);
-    EXPECT_NE(out.find("unknown role"), std::string::npos) << out;
+    EXPECT_NE(out.find("unknown slot role \"nothing\""), std::string::npos) << out;
 }
 
 } // namespace

@@ -119,7 +119,13 @@ std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::siz
 
 int runSspack(const std::string& arguments, std::string* output)
 {
-    const std::string command = std::string(SSPACK_PATH) + " " + arguments + " 2>&1";
+    return runSspackIn({}, arguments, output);
+}
+
+int runSspackIn(const std::filesystem::path& folder, const std::string& arguments, std::string* output)
+{
+    const std::string enter = folder.empty() ? "" : "cd '" + folder.string() + "' && ";
+    const std::string command = enter + std::string(SSPACK_PATH) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -131,6 +137,38 @@ int runSspack(const std::string& arguments, std::string* output)
     if (output)
         *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/* A JPEG start (FF D8), an APP0 segment of 16 bytes, a baseline frame header (FF C0, length 17,
+   precision 8, height, width, 3 components) and the end marker. */
+std::vector<std::uint8_t> jpegOfSize(std::uint16_t width, std::uint16_t height)
+{
+    std::vector<std::uint8_t> file = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    const std::uint8_t frame[] = {0xFF, 0xC0, 0x00, 0x11, 8, std::uint8_t(height >> 8), std::uint8_t(height),
+                                  std::uint8_t(width >> 8), std::uint8_t(width), 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+    file.insert(file.end(), std::begin(frame), std::end(frame));
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
+/* "BM", file size, reserved, pixel offset 54; a 40-byte information header with width and height. */
+std::vector<std::uint8_t> bmpOfSize(std::int32_t width, std::int32_t height)
+{
+    std::vector<std::uint8_t> file(54, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    file[26] = 1;
+    file[28] = 24;
+    return file;
 }
 
 } // namespace testing_sspack

@@ -38,5 +38,11 @@ std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::siz
 
 // Runs the sspack program; returns its exit status, output in *output.
 int runSspack(const std::string& arguments, std::string* output = nullptr);
+// The same from inside a folder, so that messages name files as an author typed them.
+int runSspackIn(const std::filesystem::path& folder, const std::string& arguments, std::string* output = nullptr);
+
+// Picture headers with a given size in pixels, as far as a reader of the size looks.
+std::vector<std::uint8_t> jpegOfSize(std::uint16_t width, std::uint16_t height);
+std::vector<std::uint8_t> bmpOfSize(std::int32_t width, std::int32_t height);
 
 } // namespace testing_sspack
