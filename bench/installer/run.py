@@ -178,13 +178,14 @@ def measure(wine, installers, runs, cold):
             order = keys[r % len(keys):] + keys[:r % len(keys)]
             for key in order:
                 wine.reset()
+                switch = "/S" if key[0].startswith("nsis") else "/q"
+                playerless = key[0] == "ours-no-player"
+                # Before a cold start: taking the player away runs reg, which starts the server.
+                if playerless:
+                    wine.remove_player()
                 if mode == "cold":
                     wine.kill_server()
                     time.sleep(0.5)
-                switch = "/S" if key[0].startswith("nsis") else "/q"
-                playerless = key[0] == "ours-no-player"
-                if playerless:
-                    wine.remove_player()
                 try:
                     code, seconds, kib, cpu = wine.timed_wine(str(installers[key]), switch)
                 finally:
