@@ -69,7 +69,13 @@ void logMessage(const std::string& caption, const std::string& text, bool shown)
 void startRun()
 {
     install_log::start(logPathGiven());
-    ui::setMessagePolicy(silentSwitchGiven(), install_log::active() ? logMessage : nullptr);
+    const bool silent = silentSwitchGiven();
+    ui::setMessagePolicy(silent, install_log::active() ? logMessage : nullptr);
+    if (silent) {
+        // The system's own boxes too ("no disk in the drive" for a log or TEMP on an empty drive,
+        // a crash report) would wait for a user who is not there; the player setup inherits this.
+        SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    }
     if (!install_log::active()) {
         return;
     }
