@@ -39,6 +39,15 @@ bool on64BitWindows()
     return GetSystemWow64DirectoryA(buffer, MAX_PATH) != 0;
 }
 
+// The system directory as the installer names it in what it records: SysWOW64 on 64-bit Windows,
+// where this program's "system32" is redirected to it.
+std::string recordedSystemDir()
+{
+    char buffer[MAX_PATH] = {};
+    const UINT length = GetSystemWow64DirectoryA(buffer, MAX_PATH);
+    return length != 0 && length < MAX_PATH ? std::string(buffer, length) + "\\" : e2e::systemDir();
+}
+
 // Each prefix at the Windows version it stands for.
 const char* windowsVersion()
 {
@@ -215,6 +224,8 @@ protected:
     SilentInstall() : SaverFixture(AQUARIUM_EXE) {}
 
     const std::string log = kScratch + "logs\\install.log";
+    const std::string recordedEngine = recordedSystemDir() + "Coral Aquarium.scr";
+    const std::string recordedDataDir = recordedSystemDir() + "Coral Aquarium dir\\";
     std::optional<winsys_test::PrefixVersion> version;
 
     void SetUp() override
@@ -260,8 +271,8 @@ protected:
     {
         EXPECT_EQ(readFile(engine), readFile(fullPath(ENGINE_SCR)));
         EXPECT_TRUE(fileExists(dataDir + "readme.txt"));
-        EXPECT_EQ(profileValue(), shortPath(engine));
-        EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), engine + " /u");
+        EXPECT_EQ(profileValue(), shortPath(recordedEngine));
+        EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), recordedEngine + " /u");
     }
 
     void expectNothingInstalled()
@@ -330,11 +341,12 @@ TEST_F(SilentInstall, InstallsWithoutAWindowAndLogsEveryStep)
         "step data file members: ok",
         "step activation: ok",
         "step uninstall entry: ok",
-        "file written: " + engine + "\r\n",
-        "file written: " + dataDir + "pics\\fish.txt\r\n",
-        "file written: " + dataDir + "readme.txt\r\n",
-        "setting written: system.ini [boot] SCRNSAVE.EXE=" + shortPath(engine) + "\r\n",
-        "registry value written: HKLM\\" + std::string(kUninstallKey) + " UninstallString=" + engine + " /u\r\n",
+        "file written: " + recordedEngine + "\r\n",
+        "file written: " + recordedDataDir + "pics\\fish.txt\r\n",
+        "file written: " + recordedDataDir + "readme.txt\r\n",
+        "setting written: system.ini [boot] SCRNSAVE.EXE=" + shortPath(recordedEngine) + "\r\n",
+        "registry value written: HKLM\\" + std::string(kUninstallKey) + " UninstallString=" + recordedEngine +
+            " /u\r\n",
     };
     for (const std::string& part : expected) {
         EXPECT_TRUE(contains(text, part)) << "missing from the log: " << part << "\n" << text;
