@@ -2,6 +2,7 @@
 // installer, in a 32-bit prefix at Windows XP and in a 64-bit prefix at Windows 10. A watcher looks
 // for any visible window of the installer all through each run; every run has a time limit; the
 // exit code, the system and the log are checked from outside.
+#include "control_panel.h"
 #include "driver.h"
 #include "install_outcome.h"
 #include "no_player.h"
@@ -456,6 +457,43 @@ TEST_F(SilentInstall, PlayerUpdateNeedingARestartEndsWith3010AndNoRestart)
     const std::string text = logText();
     EXPECT_TRUE(contains(text, "message not shown (Installation Successful.):\r\n" + kRestartQuestion + "\r\n")) << text;
     EXPECT_EQ(lastLogEntry(text), "exit code: 3010");
+}
+
+// A package whose header asks for a quiet install and offers Display Properties opens it after
+// the install (the quiet suite shows the stand-in opening); under "/silent" it never opens.
+TEST_F(SilentInstall, DisplayPropertiesIsNeverOpened)
+{
+    const DeskCplStandIn standIn(DESK_CPL_STAND_IN);
+    ASSERT_TRUE(standIn.installed());
+    const std::string program = patchedInstaller("mode4.exe", [](format::PackageTable& table) {
+        table.header.mode = 4;
+        table.header.offerDisplayProperties = 1;
+    });
+    EXPECT_EQ(runSilent(program, "/silent").code(), 0);
+    expectInstalled();
+    for (const char* title : {kDisplayPropertiesTitle, kScreenSaverSettingsTitle}) {
+        HWND window = waitForDisplayProperties(5s, title);
+        const OpenedWindow opened(window);
+        EXPECT_EQ(window, nullptr) << title << " was opened";
+    }
+}
+
+// "/q" stays as it was: its messages are shown (answered here), and a log records them as shown.
+TEST_F(SilentInstall, QuietRunLogsTheMessagesItShows)
+{
+    const std::string program = changedInstaller(
+        "changed.exe", [](outcome::InstallerImage& image) { image.bytes().at(1000) ^= 0x10; },
+        outcome::InstallerImage::Checksum::keep);
+    const outcome::Run run = outcome::runAnsweringDialogs(program, "/q /log=" + log);
+    ASSERT_TRUE(run.exitCode.has_value()) << "the quiet install did not end";
+    EXPECT_EQ(run.code(), -608);
+    ASSERT_EQ(run.dialogs.size(), 2u);
+    EXPECT_EQ(run.dialogs[1].text, "Installer file is corrupted. Vantrel Error: -608. ");
+    const std::string text = logText();
+    EXPECT_TRUE(contains(text, "message shown (Error):\r\nInstaller file is corrupted. Vantrel Error: -608. \r\n"))
+        << text;
+    EXPECT_FALSE(contains(text, "message not shown")) << text;
+    EXPECT_EQ(lastLogEntry(text), "exit code: -608");
 }
 
 // A log that cannot be written changes nothing: the install succeeds, and the missing folder is
