@@ -28,9 +28,10 @@ std::string installerVersion()
         VS_FIXEDFILEINFO info;
         std::memcpy(&info, bytes + at, sizeof info);
         if (info.dwSignature == 0xFEEF04BD) {
-            return std::to_string(HIWORD(info.dwFileVersionMS)) + "." + std::to_string(LOWORD(info.dwFileVersionMS)) +
-                   "." + std::to_string(HIWORD(info.dwFileVersionLS)) + "." +
-                   std::to_string(LOWORD(info.dwFileVersionLS));
+            char text[32] = {};
+            wsprintfA(text, "%u.%u.%u.%u", HIWORD(info.dwFileVersionMS), LOWORD(info.dwFileVersionMS),
+                      HIWORD(info.dwFileVersionLS), LOWORD(info.dwFileVersionLS));
+            return text;
         }
     }
     return "unknown";
@@ -42,12 +43,10 @@ std::string windowsDescription()
     if (!info) {
         return "unknown";
     }
-    std::string text = std::to_string(info->dwMajorVersion) + "." + std::to_string(info->dwMinorVersion) + "." +
-                       std::to_string(info->dwBuildNumber & 0xFFFF);
-    text += info->dwPlatformId == VER_PLATFORM_WIN32_NT ? ", NT family" : ", 95 family";
-    if (info->szCSDVersion[0] != '\0') {
-        text += std::string(", ") + info->szCSDVersion;
-    }
+    char text[200] = {};
+    wsprintfA(text, "%lu.%lu.%lu, %s family%s%s", info->dwMajorVersion, info->dwMinorVersion,
+              info->dwBuildNumber & 0xFFFF, info->dwPlatformId == VER_PLATFORM_WIN32_NT ? "NT" : "95",
+              info->szCSDVersion[0] != '\0' ? ", " : "", info->szCSDVersion);
     return text;
 }
 
