@@ -44,8 +44,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     ui::Application& app = ui::Application::instance();
     app.setTitle("Preparing installation...");
 
-    // Under "/q" and "/silent" nothing is shown, so no window is made at all: the preparing window is left out
-    // and the installer window has none.
+    // Under "/q" and "/silent" nothing is shown, so no window is made at all: the preparing window
+    // is left out and the installer window has none.
     std::optional<TpreparingInstallWnd> preparing;
     if (!quietSwitchGiven()) {
         preparing.emplace();

@@ -58,18 +58,13 @@ const char* windowsWidth()
     return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64 ? "64-bit" : "32-bit";
 }
 
-void logMessage(const std::string& caption, const std::string& text, bool shown)
-{
-    install_log::message(caption, text, shown);
-}
-
 } // namespace
 
 void startRun()
 {
     install_log::start(logPathGiven());
     const bool silent = silentSwitchGiven();
-    ui::setMessagePolicy(silent, install_log::active() ? logMessage : nullptr);
+    ui::setMessagePolicy(silent, install_log::active() ? install_log::message : nullptr);
     if (silent) {
         // The system's own boxes too ("no disk in the drive" for a log or TEMP on an empty drive,
         // a crash report) would wait for a user who is not there; the player setup inherits this.
