@@ -4,9 +4,11 @@
 // exit code, the system and the log are checked from outside.
 #include "control_panel.h"
 #include "driver.h"
+#include "forms/installer_window_ids.h"
 #include "install_outcome.h"
 #include "no_player.h"
 #include "saver_fixture.h"
+#include "ui/message_dialog.h"
 #include "winsys_test_support.h"
 
 #include <gtest/gtest.h>
@@ -494,6 +496,30 @@ TEST_F(SilentInstall, QuietRunLogsTheMessagesItShows)
         << text;
     EXPECT_FALSE(contains(text, "message not shown")) << text;
     EXPECT_EQ(lastLogEntry(text), "exit code: -608");
+}
+
+// A windowed run with a log: its window and its question as ever, the question logged as shown.
+TEST_F(SilentInstall, WindowedRunLogsTheQuestionItAsks)
+{
+    Process process(installer, "/log=" + log);
+    HWND window = waitForWindowWithControl(process.id(), "Install Screen Saver: Coral Aquarium",
+                                           installer_window::kInstallButtonId, 60s);
+    ASSERT_NE(window, nullptr) << "the installer window was not shown";
+    ASSERT_TRUE(pressButton(window, installer_window::kInstallButtonId));
+    HWND question = waitForWindow(process.id(), ui::dialogCaption(ui::DialogKind::confirmation), 60s);
+    ASSERT_NE(question, nullptr) << "no question at the install's end";
+    const std::string asked = controlText(question, ui::kDialogTextId);
+    EXPECT_NE(asked, "");
+    ASSERT_TRUE(pressButton(question, IDNO));
+    EXPECT_EQ(process.waitForExit(60s), std::optional<DWORD>(0));
+    expectInstalled();
+    EXPECT_NE(waitForAnyWindow(kReadmeWindow, 60s), nullptr) << "a windowed install opens its readme";
+    closeWindowsTitled(kReadmeWindow);
+
+    const std::string text = logText();
+    EXPECT_TRUE(contains(text, "message shown (Confirm):\r\n" + asked + "\r\n")) << text;
+    EXPECT_TRUE(contains(text, "readme opened: " + recordedDataDir + "readme.txt\r\n")) << text;
+    EXPECT_EQ(lastLogEntry(text), "exit code: 0");
 }
 
 // A log that cannot be written changes nothing: the install succeeds, and the missing folder is
