@@ -522,16 +522,31 @@ TEST_F(SilentInstall, WindowedRunLogsTheQuestionItAsks)
     EXPECT_EQ(lastLogEntry(text), "exit code: 0");
 }
 
-// A log that cannot be written changes nothing: the install succeeds, and the missing folder is
-// not made.
-TEST_F(SilentInstall, LogInAMissingFolderLeavesTheInstallUnaffected)
+// A log that cannot be written changes nothing: the install succeeds, a missing folder is not made,
+// and a folder named as the log stays as it was.
+TEST_F(SilentInstall, UnwritableLogLeavesTheInstallUnaffected)
 {
     const std::string missing = kScratch + "missing\\";
-    const SilentRun run = runSilent(installer, "/silent /log=" + missing + "install.log");
-    EXPECT_EQ(run.code(), 0);
-    expectInstalled();
-    expectWorkDirectoryRemoved();
+    winsys_test::writeFile(kScratch + "logs\\kept.txt", "kept");
+    const struct {
+        const char* label;
+        std::string path;
+    } cases[] = {{"in a missing folder", missing + "install.log"}, {"naming a folder", kScratch + "logs"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        removeInstalledSaver();
+        const SilentRun run = runSilent(installer, "/silent /log=" + c.path);
+        EXPECT_EQ(run.code(), 0);
+        expectInstalled();
+        expectWorkDirectoryRemoved();
+    }
     EXPECT_FALSE(directoryExists(missing)) << "the log's folder was made";
+    std::set<std::string> names;
+    for (const std::string& name : listNames(kScratch + "logs\\*")) {
+        if (name != "." && name != "..") names.insert(name);
+    }
+    EXPECT_EQ(names, std::set<std::string>{"kept.txt"});
+    EXPECT_EQ(winsys_test::readFile(kScratch + "logs\\kept.txt"), "kept");
 }
 
 } // namespace

@@ -90,6 +90,7 @@ std::string activeSaverSetting()
 void putActiveSaverSetting(const std::string& value)
 {
     WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", value.empty() ? nullptr : value.c_str(), kProfileFile);
+    install_log::note("setting written", std::string(kProfileFile) + " [boot] SCRNSAVE.EXE=" + value);
 }
 
 int32_t writeActivationSetting(const std::string& enginePath)
@@ -241,6 +242,7 @@ bool restoreUninstallEntry(const std::string& name, HKEY root, const UninstallEn
     for (const RegistryValue& value : entry.values) {
         written = RegSetValueExA(key.get(), value.name.c_str(), 0, value.type, value.data.data(),
                                  static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS && written;
+        install_log::note("registry value put back", uninstallKeyPath(name) + " " + value.name);
     }
     return written;
 }
