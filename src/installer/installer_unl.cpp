@@ -5,6 +5,7 @@
 #include "forms/command_line.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
+#include "forms/run_log.h"
 #include "ui/application.h"
 #include "winsys/install_paths.h"
 
@@ -39,11 +40,12 @@ void hardenDllSearch()
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     hardenDllSearch();
+    startRun();
     ui::Application& app = ui::Application::instance();
     app.setTitle("Preparing installation...");
 
-    // Under "/q" nothing is shown, so no window is made at all: the preparing window is left out
-    // and the installer window has none.
+    // Under "/q" and "/silent" nothing is shown, so no window is made at all: the preparing window
+    // is left out and the installer window has none.
     std::optional<TpreparingInstallWnd> preparing;
     if (!quietSwitchGiven()) {
         preparing.emplace();
@@ -55,5 +57,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     TInstallerForm installer;
     app.run();
+    endRun(app.exitCode());
     return app.exitCode();
 }

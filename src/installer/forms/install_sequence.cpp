@@ -1,8 +1,10 @@
 // The install sequence: writes the saver into place, makes it the active screen saver, registers
 // its uninstall entry and reports the outcome. Each step runs only while nothing has failed and
 // nobody asked to cancel.
+#include "forms/command_line.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
+#include "base/install_log.h"
 #include "base/install_state.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
@@ -81,7 +83,8 @@ int32_t TInstallerForm::runInstallSequence()
         closeDisplayProperties();
     }
     if (!state.cancelRequested) {
-        result = prepareSaverTarget(paths.SystemDir, paths.SaverName, !quiet, quiet ? "" : saverExistsQuestion());
+        result = install_log::step("saver target", prepareSaverTarget(paths.SystemDir, paths.SaverName, !quiet,
+                                                                        quiet ? "" : saverExistsQuestion()));
         targetPrepared = result == result::ok;
         if (result == result::userDeclined) {
             state.cancelRequested = true;
@@ -94,36 +97,38 @@ int32_t TInstallerForm::runInstallSequence()
         // The entries and the data file's members load the compression library once.
         const package::LibraryScope library;
         if (clear()) {
-            result = package::extractInstallFiles(paths.InstallerCopy, hasReadMe);
+            result = install_log::step("install files", package::extractInstallFiles(paths.InstallerCopy, hasReadMe));
         }
         if (clear()) {
-            result = package::readDataFileHeader();
+            result = install_log::step("data file header", package::readDataFileHeader());
         }
         if (clear()) {
-            result = package::expandDataFile();
+            result = install_log::step("data file members", package::expandDataFile());
         }
     }
     if (clear()) {
-        result = package::writeSaverDat();
+        result = install_log::step("saver.dat", package::writeSaverDat());
     }
     if (clear()) {
-        activationResult = activateSaver(slotName(format::Slot::engine));
+        activationResult = install_log::step("activation", activateSaver(slotName(format::Slot::engine)));
     }
     if (clear()) {
-        result = copySaverDocuments({showLicense, slotName(format::Slot::licence)},
-                                    {hasReadMe, slotName(format::Slot::readme)});
+        result = install_log::step("documents",
+                                   copySaverDocuments({showLicense, slotName(format::Slot::licence)},
+                                                      {hasReadMe, slotName(format::Slot::readme)}));
     }
     if (clear()) {
         openReadMe();
     }
     if (clear()) {
         // A saver that works without an uninstall entry is still installed.
-        registerUninstall(paths.SaverName);
+        install_log::step("uninstall entry", registerUninstall(paths.SaverName));
     }
     deleteFileForced(paths.WorkDataFile);
     // A failed activation leaves the new saver's files installed, so it keeps them too.
     const bool takeBack = targetPrepared && (result != result::ok || state.cancelRequested);
     if (takeBack && !state.cancelRequested) {
+        install_log::line("taking the install back");
         takeBackInstall();
     }
     if (!takeBack) {
@@ -193,9 +198,11 @@ void TInstallerForm::resetFormAfterAbort()
 
 void TInstallerForm::openReadMe()
 {
-    if (!package::installerPackage().header().readmeFlag) {
+    // Under "/silent" nobody may be at the screen (a service's session): the readme is only copied.
+    if (!package::installerPackage().header().readmeFlag || silentSwitchGiven()) {
         return;
     }
     const std::string path = installPaths().SaverDataDir + slotName(format::Slot::readme);
+    install_log::note("readme opened", path);
     shellOpen(path);
 }

@@ -2,6 +2,7 @@
 // Each step runs only while the result so far is 0; the first failure is the one reported. A quiet
 // install runs from here and ends the program; otherwise the window is left waiting for the user.
 #include "base/error_messages.h"
+#include "base/install_log.h"
 #include "forms/command_line.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
@@ -26,6 +27,8 @@
 
 
 namespace {
+
+constexpr int kRestartRequiredExitCode = 3010; // the system's ERROR_SUCCESS_REBOOT_REQUIRED
 
 // The licence text as the package stored it; a file that cannot be read gives an empty box.
 std::string readText(const std::string& path)
@@ -125,16 +128,16 @@ int32_t TInstallerForm::runStartupSteps()
     showLicense = false;
     hasReadMe = false;
 
-    int32_t result = initInstallerPaths(runningExecutablePath());
+    int32_t result = install_log::step("work folder", initInstallerPaths(runningExecutablePath()));
     if (result != result::ok) {
         // A TEMP problem, not a damaged installer: its own report replaces the final one.
         reportWorkDirFailure(result, tempFolder());
         return result;
     }
     package::setInstallerCopyPath();
-    result = package::copyInstallerToWork();
+    result = install_log::step("installer copy", package::copyInstallerToWork());
     if (result == result::ok) {
-        result = package::readPackageTable();
+        result = install_log::step("package table", package::readPackageTable());
     }
     if (result != result::ok) {
         return result;
@@ -155,19 +158,19 @@ int32_t TInstallerForm::runStartupSteps()
     recoverSetAsideSaver(installPaths().SystemDir, installPaths().SaverName);
     hasReadMe = header.readmeFlag != 0;
     if (hasReadMe) {
-        result = package::extractReadme();
+        result = install_log::step("readme", package::extractReadme());
     }
     if (result == result::ok) {
-        result = checkFlashPlugIn();
+        result = install_log::step("player check", checkFlashPlugIn());
     }
     if (result == result::ok && !quiet) {
         setCaption(installerCaption(installPaths().SaverName));
         app.setTitle(caption());
-        result = layoutControls();
+        result = install_log::step("window layout", layoutControls());
     }
     // The header's own mode decides, so "/q" still extracts a picture it will not show.
     if (result == result::ok && header.mode != kQuietMode) {
-        result = package::extractSplash();
+        result = install_log::step("splash", package::extractSplash());
     }
     if (result == result::ok && !quiet) {
         result = showSplash();
@@ -209,8 +212,13 @@ void TInstallerForm::runStartupSequence()
         }
         endApplication();
     } else if (installMode == kQuietMode) {
+        ui::Application& app = ui::Application::instance();
         if (flashState().restartNeeded) {
             askRestart();
+            // Deployment tools read this as "installed; restart to finish".
+            if (silentSwitchGiven() && app.exitCode() == result::ok) {
+                app.setExitCode(kRestartRequiredExitCode);
+            }
         } else if (!quietSwitchGiven()) {
             openDisplayProperties(package::installerPackage().header().offerDisplayProperties != 0);
         }

@@ -1,6 +1,7 @@
 // Byte file access over the Win32 file API.
 #include "package/file_io.h"
 
+#include "base/install_log.h"
 #include "base/result_codes.h"
 
 #include <windows.h>
@@ -90,6 +91,8 @@ OutputFile::OutputFile(const std::string& path)
 {
     if (!handle_)
         error_ = lastError();
+    else
+        install_log::note("file written", path);
 }
 
 std::int32_t OutputFile::write(const void* data, std::size_t size)

@@ -1,6 +1,7 @@
 // TCompressor: the adapter over the compression library that the package carries (impborl.dll).
 #include "package/pk_stuff.h"
 
+#include "base/install_log.h"
 #include "base/result_codes.h"
 
 #include "ui/message_dialog.h"
@@ -89,7 +90,10 @@ std::int32_t TCompressor::expandToFile(const std::string& path, const void* data
     std::int32_t result = 0;
     if (!file) {
         result = static_cast<std::int32_t>(GetLastError());
-    } else if (explodeProc) {
+    } else {
+        install_log::note("file written", path);
+    }
+    if (file && explodeProc) {
         outputStream = file.get();
         // The library's own result is not used: the caller judges the written file by its length.
         explodeProc(readCallback, writeCallback, explodeWorkArea, this);

@@ -16,6 +16,9 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 4;
 
+bool suppressed = false;
+MessageRecorder recorder = nullptr;
+
 struct DialogData {
     std::string text;
     DialogKind kind;
@@ -123,8 +126,40 @@ std::vector<WORD> emptyTemplate()
 
 } // namespace
 
+void setMessagePolicy(bool suppress, MessageRecorder record)
+{
+    suppressed = suppress;
+    recorder = record;
+}
+
+bool messagesSuppressed()
+{
+    return suppressed;
+}
+
+void recordMessage(const std::string& caption, const std::string& text, bool shown)
+{
+    if (recorder) {
+        recorder(caption, text, shown);
+    }
+}
+
+DialogButton unattendedAnswer(const std::vector<DialogButton>& buttons)
+{
+    for (DialogButton preferred : {DialogButton::no, DialogButton::cancel, DialogButton::abort}) {
+        if (std::find(buttons.begin(), buttons.end(), preferred) != buttons.end()) {
+            return preferred;
+        }
+    }
+    return buttons.empty() ? DialogButton::cancel : buttons.front();
+}
+
 DialogButton messageDialog(const std::string& text, DialogKind kind, const std::vector<DialogButton>& buttons)
 {
+    recordMessage(dialogCaption(kind), text, !suppressed);
+    if (suppressed) {
+        return unattendedAnswer(buttons);
+    }
     DialogData data{text, kind, buttons};
     std::vector<WORD> tmpl = emptyTemplate();
     HWND owner = GetActiveWindow();

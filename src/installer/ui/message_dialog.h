@@ -40,7 +40,21 @@ constexpr const char* buttonText(DialogButton button)
 }
 
 // Shows the dialog centred on the screen and waits for an answer. Closing it with the close box or
-// Escape counts as Cancel.
+// Escape counts as Cancel. With messages suppressed nothing is shown, and the answer is the one
+// that leads to no further action.
 DialogButton messageDialog(const std::string& text, DialogKind kind, const std::vector<DialogButton>& buttons);
+
+// Receives every message's caption and text, shown or suppressed (a log); null for none.
+using MessageRecorder = void (*)(const std::string& caption, const std::string& text, bool shown);
+
+// For the whole run: whether messages are shown, and who records them.
+void setMessagePolicy(bool suppressed, MessageRecorder recorder);
+bool messagesSuppressed();
+
+// For a message shown other than by messageDialog (a system message box), or not shown at all.
+void recordMessage(const std::string& caption, const std::string& text, bool shown);
+
+// No, else Cancel, else Abort, else the first button: the answer nobody at the screen would regret.
+DialogButton unattendedAnswer(const std::vector<DialogButton>& buttons);
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "QLX_StringUtils.h"
+#include "base/install_log.h"
 #include "base/system_library.h"
 #include "pe_version.h"
 #include "ui/win_handle.h"
@@ -264,7 +265,9 @@ bool copyFileForced(const std::string& source, const std::string& destination)
 {
     if (fileExists(source)) SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (fileExists(destination)) SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return CopyFileA(source.c_str(), destination.c_str(), FALSE) != 0;
+    if (!CopyFileA(source.c_str(), destination.c_str(), FALSE)) return false;
+    install_log::note("file written", destination);
+    return true;
 }
 
 void getFileVersion(const std::string& path, int32_t& major, int32_t& release)

@@ -2,6 +2,7 @@
 #include "winsys/saver_activation.h"
 
 #include "name_safety.h"
+#include "base/install_log.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
@@ -89,6 +90,7 @@ std::string activeSaverSetting()
 void putActiveSaverSetting(const std::string& value)
 {
     WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", value.empty() ? nullptr : value.c_str(), kProfileFile);
+    install_log::note("setting written", std::string(kProfileFile) + " [boot] SCRNSAVE.EXE=" + value);
 }
 
 int32_t writeActivationSetting(const std::string& enginePath)
@@ -100,6 +102,7 @@ int32_t writeActivationSetting(const std::string& enginePath)
     if (!WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortPath.c_str(), kProfileFile)) {
         return result::settingNotWritten;
     }
+    install_log::note("setting written", std::string(kProfileFile) + " [boot] SCRNSAVE.EXE=" + shortPath);
     // Whether the system takes the switch does not decide the install.
     SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, SPIF_SENDWININICHANGE);
     return result::ok;
@@ -150,6 +153,11 @@ int32_t registerUninstallUnder(const std::string& name, HKEY root)
     if (!setStringValue(key.get(), "DisplayName", displayName) ||
         !setStringValue(key.get(), "UninstallString", command)) {
         return result::uninstallWriteFailed;
+    }
+    if (install_log::active()) {
+        const std::string where = (root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\") + uninstallKeyPath(name);
+        install_log::note("registry value written", where + " DisplayName=" + displayName);
+        install_log::note("registry value written", where + " UninstallString=" + command);
     }
     return result::ok;
 }
@@ -234,6 +242,7 @@ bool restoreUninstallEntry(const std::string& name, HKEY root, const UninstallEn
     for (const RegistryValue& value : entry.values) {
         written = RegSetValueExA(key.get(), value.name.c_str(), 0, value.type, value.data.data(),
                                  static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS && written;
+        install_log::note("registry value put back", uninstallKeyPath(name) + " " + value.name);
     }
     return written;
 }

@@ -3,6 +3,7 @@
 
 #include "base/resource_text.h"
 #include "base/string_ids.h"
+#include "ui/message_dialog.h"
 #include "ui/win_handle.h"
 #include "winsys/QLX_RegistryUtils.h"
 
@@ -46,6 +47,10 @@ bool askToRestartWindows(HWND owner)
 {
     const std::string text = resourceText(IDS_RESTART_QUESTION);
     const std::string caption = resourceText(IDS_INSTALLATION_SUCCESSFUL);
+    ui::recordMessage(caption, text, !ui::messagesSuppressed());
+    if (ui::messagesSuppressed()) {
+        return false;
+    }
     if (MessageBoxA(owner, text.c_str(), caption.c_str(), MB_YESNO) != IDYES) {
         return false;
     }

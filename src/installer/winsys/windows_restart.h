@@ -16,5 +16,6 @@ bool WinExit(UINT flags);
 bool btnExitWindowsClick();
 
 // The restart question in a standard message box (Yes and No, no icon) owned by owner; on Yes
-// asks Windows to restart. True when the user answered Yes, whether or not Windows accepted.
+// asks Windows to restart. True when the user answered Yes, whether or not Windows accepted. With
+// messages suppressed, nothing is asked, nothing restarts, and the answer is No.
 bool askToRestartWindows(HWND owner);
