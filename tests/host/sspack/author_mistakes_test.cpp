@@ -47,18 +47,13 @@ class AuthorMistakes : public ::testing::Test {
 protected:
     AuthorMistakes()
     {
-        dir.write("stub.exe", stubBytes());
+        writeSlotFiles(dir);
         dir.writeText("notes.txt", "not a program\n");
-        dir.write("impborl.dll", repetitive(2000, 1));
         dir.write("splash.jpg", jpegOfSize(350, 150));
         dir.write("big.jpg", jpegOfSize(400, 300));
         dir.write("splash.bmp", bmpOfSize(350, 150));
         dir.write("tall.bmp", bmpOfSize(350, -300));
         dir.write("player.exe", repetitive(500, 10));
-        dir.write("engine.scr", repetitive(6000, 3));
-        dir.write("s7.bin", noise(40, 4));
-        dir.write("s9.dll", repetitive(800, 5));
-        dir.write("s10.dll", repetitive(900, 6));
         dir.write("a.jpg", noise(200, 8));
         EXPECT_EQ(runSspackIn(dir.path(), "data a.jpg -o saver.ssd --title Tide"), 0);
         EXPECT_EQ(runSspackIn(dir.path(), "data a.jpg -o untitled.ssd"), 0);

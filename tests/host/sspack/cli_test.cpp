@@ -14,14 +14,9 @@ struct Sample {
     ScratchDir dir;
     Sample()
     {
-        dir.write("stub.exe", stubBytes());
-        dir.write("impborl.dll", repetitive(2000, 1));
+        writeSlotFiles(dir);
         dir.write("splash.jpg", noise(900, 2));
         dir.writeText("licence.txt", "Licence text.\r\n");
-        dir.write("engine.scr", repetitive(6000, 3));
-        dir.write("s7.bin", noise(40, 4));
-        dir.write("s9.dll", repetitive(800, 5));
-        dir.write("s10.dll", repetitive(900, 6));
         dir.write("members/movie.swf", repetitive(1200, 7));
         dir.write("members/pics/a.jpg", noise(200, 8));
         dir.writeText("build.toml", R"(stub = "stub.exe"

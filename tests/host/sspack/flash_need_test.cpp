@@ -20,15 +20,10 @@ class FlashNeed : public ::testing::Test {
 protected:
     FlashNeed()
     {
-        dir.write("stub.exe", stubBytes(kStubSize));
-        dir.write("impborl.dll", repetitive(2000, 1));
+        writeSlotFiles(dir);
         dir.write("splash.jpg", noise(900, 2));
         dir.write("splash.swf", repetitive(300, 9));
         dir.write("player.exe", repetitive(500, 10));
-        dir.write("engine.scr", repetitive(6000, 3));
-        dir.write("s7.bin", noise(40, 4));
-        dir.write("s9.dll", repetitive(800, 5));
-        dir.write("s10.dll", repetitive(900, 6));
         dir.write("members/a.jpg", noise(200, 8));
         EXPECT_EQ(runSspack("data " + path("members") + " -o " + path("saver.ssd") + " --title Tide"), 0);
     }

@@ -41,6 +41,16 @@ fs::path ScratchDir::writeText(const std::string& name, const std::string& text)
     return write(name, textBytes(text));
 }
 
+void writeSlotFiles(const ScratchDir& dir)
+{
+    dir.write("stub.exe", stubBytes());
+    dir.write("impborl.dll", repetitive(2000, 1));
+    dir.write("engine.scr", repetitive(6000, 3));
+    dir.write("s7.bin", noise(40, 4));
+    dir.write("s9.dll", repetitive(800, 5));
+    dir.write("s10.dll", repetitive(900, 6));
+}
+
 std::vector<std::uint8_t> stubBytes(std::size_t size)
 {
     std::vector<std::uint8_t> stub(size, 0x90);

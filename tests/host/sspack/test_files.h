@@ -25,6 +25,10 @@ private:
     std::filesystem::path path_;
 };
 
+// The files a manifest's usual slots name: stub.exe (a 700-byte stub), impborl.dll, engine.scr,
+// s7.bin, s9.dll and s10.dll.
+void writeSlotFiles(const ScratchDir& dir);
+
 std::vector<std::uint8_t> stubBytes(std::size_t size = 700);
 std::vector<std::uint8_t> textBytes(const std::string& text);
 std::vector<std::uint8_t> repetitive(std::size_t size, std::uint32_t seed);
