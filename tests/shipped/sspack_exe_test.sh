@@ -38,7 +38,8 @@ cmp "$work/linux/Tide Pool Setup.exe" "$outside/Tide Pool Setup.exe" || fail "th
 listing=$(run list 'C:\sspack exe test\Tide Pool Setup.exe' | tr -d '\r')
 [ "$listing" = "$("$host_sspack" list "$work/linux/Tide Pool Setup.exe")" ] || fail "list differs: $listing"
 out=$(run verify 'C:\sspack exe test\Tide Pool Setup.exe' | tr -d '\r') || fail "verify: $out"
-[ "$out" = 'C:\sspack exe test\Tide Pool Setup.exe: OK (0 faults, 0 notes)' ] || fail "verify says: $out"
+[ "$out" = $'Flash Player: not needed\nC:\\sspack exe test\\Tide Pool Setup.exe: OK (0 faults, 0 notes)' ] ||
+  fail "verify says: $out"
 run extract 'C:\sspack exe test\Tide Pool Setup.exe' -d 'C:\sspack exe test\out' >/dev/null
 "$host_sspack" extract "$work/linux/Tide Pool Setup.exe" -d "$work/linux-out" >/dev/null
 diff -r "$work/linux-out" "$outside/out" >/dev/null || fail "extract differs: $(diff -rq "$work/linux-out" "$outside/out")"
