@@ -8,7 +8,9 @@
 # the control panel question go to build/demo/*.png. Last, it installs the same installer quietly on
 # 64-bit Windows 10 without a Flash Player (a 64-bit prefix that runs it through WoW64; the sample
 # needs no player) and shows where the files and the two recorded paths are, that the prefix's
-# 64-bit cmd finds them, and that no player was registered or placed.
+# 64-bit cmd finds them, and that no player was registered or placed. There the installed saver
+# runs (screenshots of its show and of its preview), and its recorded uninstall command, run from
+# the 64-bit cmd and answered Yes, removes it all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/demo
@@ -18,7 +20,7 @@ mkdir -p "$out"
 
 echo "== packing the sample saver with the shipped 32-bit installer and impborl.dll"
 bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.exe" \
-  "$win32/testing/stand-ins/engine/saver_engine.scr" "$win32/src/dcl/dll/impborl.dll" \
+  "$win32/src/engine/slideshow.scr" "$win32/src/dcl/dll/impborl.dll" \
   "$out/Tide Pool Setup.exe"
 "$sspack" list "$out/Tide Pool Setup.exe"
 
@@ -71,7 +73,7 @@ ls -d "$temp"/ZQF* 2>/dev/null | sed "s|$temp|  %TEMP%|" || echo "  none (remove
 
 echo "== the installer window (a fresh prefix, so the saver is new again)"
 bash "$root/samples/build-sample.sh" "$sspack" "$win32/src/installer/installer.exe" \
-  "$win32/testing/stand-ins/engine/saver_engine.scr" "$win32/src/dcl/dll/impborl.dll" \
+  "$win32/src/engine/slideshow.scr" "$win32/src/dcl/dll/impborl.dll" \
   "$out/Tide Pool Setup (licence).exe" bitmap >/dev/null
 "$WINESERVER" -k >/dev/null 2>&1 || true
 rsync -a --delete "$state/template/" "$WINEPREFIX/"
@@ -156,4 +158,40 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
   show_player
   "$WINE64" taskkill /im notepad.exe >/dev/null 2>&1 || true
   [ "$code" -eq 0 ]
+
+  saver='C:\windows\syswow64\Tide Pool.scr'
+  hands=$win32/testing/demo/saver_demo.exe
+  echo "== the saver running (/s) with the sample's pictures, ended by a key"
+  "$WINE" "$hands" show "$saver" "$winout\\saver-running.bmp"
+  echo "== its preview (/p) inside a small parent window, ended with the window"
+  "$WINE" "$hands" preview "$saver" "$winout\\saver-preview.bmp"
+  echo "== the uninstall, run as recorded ($uninstall) from the 64-bit cmd, answered Yes"
+  "$WINE" "$hands" answer "Tide Pool" "$winout\\uninstall-question.bmp" "$winout\\uninstall-done.bmp" &
+  answering=$!
+  # cmd needs the recorded path quoted where it holds a space; the control panel starts it as is.
+  "$WINE64" cmd /c "\"${uninstall% /u}\" /u" || echo "   the uninstall command ended with $?"
+  wait "$answering"
+  left_of_saver() {
+    echo "   in syswow64 and system32: $(ls "$windows/syswow64" "$windows/system32" | grep -ci '^tide pool') entries of the saver"
+    grep -qi '^SCRNSAVE.EXE=' "$windows/system.ini" && echo "   SCRNSAVE.EXE still set" || echo "   no SCRNSAVE.EXE setting"
+    for view in 32 64; do
+      if "$WINE64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tide Pool' /reg:$view >/dev/null 2>&1; then
+        echo "   uninstall entry still in the $view-bit view"
+      else
+        echo "   no uninstall entry in the $view-bit view"
+      fi
+    done
+  }
+  echo "== after the uninstall:"
+  left_of_saver
+  if [ -e "$windows/syswow64/Tide Pool.scr" ]; then
+    echo "== the engine was running and goes at the next restart; restarting the prefix (wineboot -r):"
+    "$WINE64" wineboot -r >/dev/null 2>&1
+    left_of_saver
+  fi
+  [ ! -e "$windows/syswow64/Tide Pool.scr" ] && [ ! -e "$windows/syswow64/Tide Pool dir" ]
 )
+for shot in saver-running saver-preview uninstall-question uninstall-done; do
+  convert "$out/$shot.bmp" "$out/$shot.png" && rm -f "$out/$shot.bmp"
+  echo "   $out/$shot.png"
+done

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the release archive OUT_DIR/sspack-<version>.zip for authors on Windows: sspack.exe, the
-# shipped installer.exe and impborl.dll, the authors' guide, and the sample's sources (its
-# generated pictures and movie included, and a stand-in engine) with a manifest that names the
-# installer and library beside it and build.bat. Texts get Windows line ends.
+# shipped installer.exe and impborl.dll, slideshow.scr (the picture saver engine), the authors'
+# guide, and the sample's sources (its generated pictures included, with slideshow.scr as its
+# engine) with a manifest that names the installer and library beside it and build.bat. Texts get
+# Windows line ends.
 # Usage: make-dist.sh HOST_BUILD WIN32_BUILD OUT_DIR
 set -euo pipefail
 host=$(cd "${1:?usage: make-dist.sh HOST_BUILD WIN32_BUILD OUT_DIR}" && pwd)
@@ -13,7 +14,7 @@ version=$(sed -n 's/^FILEVERSION \([0-9]*\),\([0-9]*\),\([0-9]*\),.*/\1.\2.\3/p'
 [ -n "$version" ] || { echo "make-dist.sh: no FILEVERSION in installer.rc" >&2; exit 1; }
 name=sspack-$version
 for file in "$win32/src/sspack/sspack.exe" "$win32/src/installer/installer.exe" "$win32/src/dcl/dll/impborl.dll" \
-            "$win32/testing/stand-ins/engine/saver_engine.scr" "$host/src/sspack/sspack"; do
+            "$win32/src/engine/slideshow.scr" "$host/src/sspack/sspack"; do
   [ -f "$file" ] || { echo "make-dist.sh: $file is missing; build first (make all)" >&2; exit 1; }
 done
 
@@ -21,19 +22,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage=$work/$name
 mkdir -p "$stage/sample"
-cp "$win32/src/sspack/sspack.exe" "$win32/src/installer/installer.exe" "$win32/src/dcl/dll/impborl.dll" "$stage/"
+cp "$win32/src/sspack/sspack.exe" "$win32/src/installer/installer.exe" "$win32/src/dcl/dll/impborl.dll" \
+  "$win32/src/engine/slideshow.scr" "$stage/"
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 crlf "$root/samples/authors-guide.txt" "$stage/authors-guide.txt"
 
-# The sample's content, with the pictures and the movie build-sample.sh generates.
+# The sample's content, with the pictures build-sample.sh generates.
 "$root/samples/build-sample.sh" "$host/src/sspack/sspack" "$win32/src/installer/installer.exe" \
-  "$win32/testing/stand-ins/engine/saver_engine.scr" "$win32/src/dcl/dll/impborl.dll" "$work/built/sample.exe" >/dev/null
+  "$win32/src/engine/slideshow.scr" "$win32/src/dcl/dll/impborl.dll" "$work/built/sample.exe" >/dev/null
 content=$work/built/sample-content
 for file in licence.txt readme.txt saver1.txt saver2.txt settings.ini data.toml; do
   crlf "$content/$file" "$stage/sample/$file"
 done
-cp "$content/splash.jpg" "$content/setwnd.jpg" "$content/movie.swf" "$stage/sample/"
-cp "$win32/testing/stand-ins/engine/saver_engine.scr" "$stage/sample/Tide Pool.scr"
+cp "$content/splash.jpg" "$content/shore.jpg" "$content/reef.jpg" "$content/dusk.jpg" "$stage/sample/"
+cp "$win32/src/engine/slideshow.scr" "$stage/sample/Tide Pool.scr"
 {
   echo '# The "Tide Pool" sample: the installer program and the compression library beside sspack.exe.'
   echo 'stub = "../installer.exe"'

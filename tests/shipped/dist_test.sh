@@ -15,8 +15,8 @@ trap '"$root/scripts/wine-session.sh" stop "$state" >/dev/null 2>&1 || true; rm 
 archive=$(bash "$root/scripts/make-dist.sh" "$host" "$win32" "$state/dist")
 [[ $(basename "$archive") =~ ^sspack-[0-9]+\.[0-9]+\.[0-9]+\.zip$ ]] || fail "archive name: $archive"
 listing=$(cmake -E tar tf "$archive")
-for file in sspack.exe installer.exe impborl.dll authors-guide.txt sample/build.bat sample/sample.toml \
-            sample/data.toml sample/splash.jpg sample/movie.swf "sample/Tide Pool.scr"; do
+for file in sspack.exe installer.exe impborl.dll slideshow.scr authors-guide.txt sample/build.bat sample/sample.toml \
+            sample/data.toml sample/splash.jpg sample/shore.jpg "sample/Tide Pool.scr"; do
   grep -qx "sspack-[0-9.]*/$file" <<<"$listing" || fail "the archive has no $file"
 done
 cmp "$win32/src/installer/installer.exe" <(cd "$state" && cmake -E tar xf "$archive" && cat sspack-*/installer.exe) ||
@@ -44,5 +44,8 @@ status=0
 [ "$status" = 0 ] || fail "the quiet install ended with $status"
 system=$drive_c/windows/system32
 cmp "$sample/Tide Pool.scr" "$system/Tide Pool.scr" || fail "the engine is not installed"
-cmp "$sample/setwnd.jpg" "$system/Tide Pool dir/setwnd.scf" || fail "the data file's member is not installed"
+cmp "$sample/Tide Pool.scr" "$drive_c/Saver Tools/$dist/slideshow.scr" || fail "the sample's engine is not slideshow.scr"
+for picture in shore.jpg reef.jpg dusk.jpg; do
+  cmp "$sample/$picture" "$system/Tide Pool dir/$picture" || fail "the data file's $picture is not installed"
+done
 echo "release archive: OK ($(basename "$archive"))"

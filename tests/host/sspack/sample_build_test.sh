@@ -36,9 +36,16 @@ for splash in jpeg bitmap movie; do
   cmp -s "$work/$splash/x/Tide Pool.scr" "$work/engine.scr" || fail "$splash: engine bytes"
   cmp -s "$work/$splash/x/impborl.dat" "$work/impborl.dll" || fail "$splash: library bytes"
   "$sspack" extract "$work/$splash/x/saver.ssd" -d "$work/$splash/members" >/dev/null
-  [ -f "$work/$splash/members/setwnd.scf" ] || fail "$splash: member setwnd.scf"
-  [ "$(head -c 4 "$work/$splash/members/movie.swf" | od -An -c | tr -d ' ')" = 'FWS006' ] || fail "$splash: movie header"
-  [ "$(stat -c %s "$work/$splash/members/movie.swf")" = 30 ] || fail "$splash: movie length"
+  if [ "$splash" = movie ]; then
+    [ -f "$work/$splash/members/setwnd.scf" ] || fail "$splash: member setwnd.scf"
+    [ "$(head -c 4 "$work/$splash/members/movie.swf" | od -An -c | tr -d ' ')" = 'FWS006' ] || fail "$splash: movie header"
+    [ "$(stat -c %s "$work/$splash/members/movie.swf")" = 30 ] || fail "$splash: movie length"
+  else
+    # The picture samples' engine shows the pictures of the data directory.
+    [ "$(ls "$work/$splash/members" | sort | tr '\n' ' ')" = 'dusk.jpg reef.jpg saver.dat shore.jpg ' ] ||
+      fail "$splash: members $(ls "$work/$splash/members")"
+    [ "$(identify -format %wx%h "$work/$splash/members/reef.jpg")" = 600x800 ] || fail "$splash: reef.jpg"
+  fi
 done
 [ "$(identify -format %wx%h "$work/jpeg/x/installer.jpg")" = 350x150 ] || fail "jpeg splash is not 350x150"
 [ "$(identify -format %wx%h "$work/bitmap/x/installer.bmp")" = 350x150 ] || fail "bitmap splash is not 350x150"
