@@ -26,6 +26,25 @@ constexpr int kMessageTextId = 0xFFFF; // the text of a system message box
 constexpr DWORD kRemovedAtRestart = 3010;
 constexpr DWORD kDeclined = 1602;
 
+// The same program runs in the 32-bit prefix and, through WoW64, in the 64-bit one.
+bool underWow64()
+{
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// Where a 32-bit program's system files really are: what a restart, which sees no redirection,
+// must be told.
+std::string realSystemDir()
+{
+    char buffer[MAX_PATH] = {};
+    if (underWow64() && GetSystemWow64DirectoryA(buffer, MAX_PATH) > 0) {
+        return std::string(buffer) + "\\";
+    }
+    GetSystemDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer) + "\\";
+}
+
 std::string systemDir()
 {
     char buffer[MAX_PATH] = {};
@@ -325,7 +344,8 @@ protected:
         const std::string both = pending + lowerCase(std::string(wininit.begin(), wininit.end()));
         char shortPath[MAX_PATH] = {};
         GetShortPathNameA(engine_.c_str(), shortPath, MAX_PATH);
-        for (const std::string& form : {lowerCase(engine_), lowerCase(shortPath)}) {
+        const std::string realEngine = realSystemDir() + "Tide Test.scr";
+        for (const std::string& form : {lowerCase(engine_), lowerCase(shortPath), lowerCase(realEngine)}) {
             if (!form.empty() && both.find(form) != std::string::npos) {
                 return form;
             }
@@ -599,7 +619,17 @@ TEST_P(SlideshowUninstall, UninstallAnsweredNoChangesNothing)
         << [&] { const auto bytes = readFile(windowsDir() + "wininit.ini"); return std::string(bytes.begin(), bytes.end()); }();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SlideshowShow, ::testing::Values("winxp"));
-INSTANTIATE_TEST_SUITE_P(Windows, SlideshowUninstall, ::testing::Values("winxp", "win98"));
+std::vector<const char*> showVersions()
+{
+    return underWow64() ? std::vector<const char*>{"win10"} : std::vector<const char*>{"winxp"};
+}
+
+std::vector<const char*> uninstallVersions()
+{
+    return underWow64() ? std::vector<const char*>{"win10"} : std::vector<const char*>{"winxp", "win98"};
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SlideshowShow, ::testing::ValuesIn(showVersions()));
+INSTANTIATE_TEST_SUITE_P(Windows, SlideshowUninstall, ::testing::ValuesIn(uninstallVersions()));
 
 } // namespace
