@@ -411,8 +411,21 @@ TEST_P(SlideshowShow, ShowsEachPictureFittedInTurnSkippingWhatDoesNotDecodeAndEn
     EXPECT_STREQ(name(colourOf(upright.at(w / 20, h / 2))), name(Colour::black)) << "the upright picture was stretched sideways";
     EXPECT_STREQ(name(colourOf(upright.at(w / 2, h / 20))), name(Colour::red)) << "the upright picture does not reach the top";
 
-    ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::blue; }, 15s))
+    // Four seconds per picture: still the same picture two seconds on.
+    Sleep(2000);
+    EXPECT_STREQ(name(screenColourAt(w / 2, h / 2)), name(Colour::red)) << "changed before its time";
+
+    // The file between the two is no picture: no frame without a picture may come between them.
+    bool blackFrame = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Colour centre = screenColourAt(w / 2, h / 2);
+            blackFrame = blackFrame || centre == Colour::black;
+            return centre == Colour::blue;
+        },
+        15s))
         << "the show did not change to the blue picture; centre is " << name(screenColourAt(w / 2, h / 2));
+    EXPECT_FALSE(blackFrame) << "an empty frame was shown for the file that is no picture";
     Sleep(1500); // until any cross-fade has ended
     const Screen wide = captureScreen();
     EXPECT_STREQ(name(colourOf(wide.at(w / 2, h / 2))), name(Colour::blue));
