@@ -186,7 +186,7 @@ Screen captureScreen()
     return screen;
 }
 
-enum class Colour { black, red, blue, other };
+enum class Colour { black, red, blue, green, other };
 
 Colour colourOf(std::uint32_t pixel)
 {
@@ -194,6 +194,7 @@ Colour colourOf(std::uint32_t pixel)
     if (r < 24 && g < 24 && b < 24) return Colour::black;
     if (r > 200 && g < 60 && b < 60) return Colour::red;
     if (b > 200 && r < 60 && g < 60) return Colour::blue;
+    if (g > 200 && r < 60 && b < 60) return Colour::green;
     return Colour::other;
 }
 
@@ -210,6 +211,7 @@ const char* name(Colour colour)
     case Colour::black: return "black";
     case Colour::red: return "red";
     case Colour::blue: return "blue";
+    case Colour::green: return "green";
     default: return "another colour";
     }
 }
@@ -446,6 +448,18 @@ TEST_P(SlideshowShow, ShowsEachPictureFittedInTurnSkippingWhatDoesNotDecodeAndEn
     EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0)) << "did not end at a key";
 }
 
+// GDI+ is there under Wine as on Windows XP and later.
+TEST_P(SlideshowShow, ShowsAPngThroughGdiPlus)
+{
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
+    Process show(engine_, "/s");
+    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::green; }, 15s))
+        << "centre is " << name(screenColourAt(w / 2, h / 2));
+}
+
 TEST_P(SlideshowShow, EndsAtARealMouseMovement)
 {
     Process show(engine_, "/s");
@@ -501,6 +515,7 @@ TEST_P(SlideshowShow, WithoutPicturesTheTitleDriftsOverBlack)
 {
     ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
     ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "d_green.png").c_str()));
     Process show(engine_, "/s");
     ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
     Sleep(1500);
@@ -634,7 +649,7 @@ TEST_P(SlideshowUninstall, UninstallAnsweredNoChangesNothing)
 
 std::vector<const char*> showVersions()
 {
-    return underWow64() ? std::vector<const char*>{"win10"} : std::vector<const char*>{"winxp"};
+    return underWow64() ? std::vector<const char*>{"win10"} : std::vector<const char*>{"winxp", "win98"};
 }
 
 std::vector<const char*> uninstallVersions()
