@@ -1,0 +1,19 @@
+// Identifiers of the engine's resources: texts and the settings dialog. No string 1: the control
+// panel would show it in place of the file name, which the installer sets to the saver's title.
+#pragma once
+
+#define IDS_SETTINGS_TITLE 32
+#define IDS_REMOVE_QUESTION 33
+#define IDS_REMOVED 34
+#define IDS_REMOVED_AT_RESTART 35
+#define IDS_REMOVE_FAILED 36
+#define IDS_SECONDS_RANGE 37
+#define IDS_SETTINGS_NOT_SAVED 38
+
+#define IDD_SETTINGS 200
+#define IDC_SECONDS 201
+#define IDC_BY_NAME 202
+#define IDC_SHUFFLED 203
+#define IDC_FIT 204
+#define IDC_FILL 205
+#define IDC_SAVER_TITLE 206

@@ -1,0 +1,205 @@
+#include "picture.h"
+
+#include "system_functions.h"
+
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Larger pictures would need more memory than a saver should take; they are skipped.
+constexpr int kMaxSide = 16384;
+constexpr long long kMaxPixels = 40LL * 1000 * 1000;
+constexpr DWORD kMaxFileSize = 256u * 1024 * 1024;
+
+bool sizeAcceptable(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           static_cast<long long>(width) * height <= kMaxPixels;
+}
+
+HGLOBAL readWholeFile(const std::string& path, DWORD& size)
+{
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    size = GetFileSize(file, nullptr);
+    HGLOBAL memory = nullptr;
+    if (size != INVALID_FILE_SIZE && size > 0 && size <= kMaxFileSize) {
+        memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    }
+    if (memory) {
+        void* bytes = GlobalLock(memory);
+        DWORD got = 0;
+        const bool read = bytes && ReadFile(file, bytes, size, &got, nullptr) && got == size;
+        GlobalUnlock(memory);
+        if (!read) {
+            GlobalFree(memory);
+            memory = nullptr;
+        }
+    }
+    CloseHandle(file);
+    return memory;
+}
+
+// Draws the decoded picture into a bitmap of its own pixel size.
+Picture renderPicture(IPicture* picture)
+{
+    OLE_XSIZE_HIMETRIC hmWidth = 0;
+    OLE_YSIZE_HIMETRIC hmHeight = 0;
+    if (FAILED(picture->get_Width(&hmWidth)) || FAILED(picture->get_Height(&hmHeight))) {
+        return {};
+    }
+    int width = MulDiv(hmWidth, 96, 2540);
+    int height = MulDiv(hmHeight, 96, 2540);
+    short type = PICTYPE_UNINITIALIZED;
+    OLE_HANDLE handle = 0;
+    BITMAP info{};
+    if (SUCCEEDED(picture->get_Type(&type)) && type == PICTYPE_BITMAP && SUCCEEDED(picture->get_Handle(&handle)) &&
+        GetObjectA(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), sizeof info, &info) == sizeof info) {
+        width = info.bmWidth;
+        height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    }
+    if (!sizeAcceptable(width, height)) {
+        return {};
+    }
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    if (!memory || !bitmap) {
+        if (memory) DeleteDC(memory);
+        if (bitmap) DeleteObject(bitmap);
+        return {};
+    }
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    const RECT all{0, 0, width, height};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const bool drawn = SUCCEEDED(picture->Render(memory, 0, 0, width, height, 0, hmHeight, hmWidth, -hmHeight, nullptr));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    if (!drawn) {
+        DeleteObject(bitmap);
+        return {};
+    }
+    return Picture(bitmap, width, height);
+}
+
+Picture loadThroughOle(const std::string& path)
+{
+    const auto oleLoadPicture = systemFunctions().oleLoadPicture;
+    DWORD size = 0;
+    const HGLOBAL bytes = oleLoadPicture ? readWholeFile(path, size) : nullptr;
+    if (!bytes) {
+        return {};
+    }
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(bytes, TRUE, &stream))) {
+        GlobalFree(bytes);
+        return {};
+    }
+    IPicture* picture = nullptr;
+    Picture result;
+    if (SUCCEEDED(oleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                                 reinterpret_cast<void**>(&picture))) && picture) {
+        result = renderPicture(picture);
+        picture->Release();
+    }
+    stream->Release();
+    return result;
+}
+
+// The flat GDI+ functions, from gdiplus.dll where the system has it.
+struct GdiPlus {
+    struct StartupInput {
+        UINT32 version = 1;
+        void* debugCallback = nullptr;
+        BOOL suppressBackgroundThread = FALSE;
+        BOOL suppressExternalCodecs = FALSE;
+    };
+    using StartupFn = int(WINAPI*)(ULONG_PTR*, const StartupInput*, void*);
+    using FromFileFn = int(WINAPI*)(const WCHAR*, void**);
+    using ToHbitmapFn = int(WINAPI*)(void*, HBITMAP*, DWORD);
+    using DisposeFn = int(WINAPI*)(void*);
+
+    FromFileFn fromFile = nullptr;
+    ToHbitmapFn toHbitmap = nullptr;
+    DisposeFn dispose = nullptr;
+    bool ready = false;
+
+    GdiPlus()
+    {
+        const HMODULE module = loadSystemLibrary("gdiplus.dll");
+        if (!module) {
+            return;
+        }
+        const auto startup = reinterpret_cast<StartupFn>(reinterpret_cast<void*>(GetProcAddress(module, "GdiplusStartup")));
+        fromFile = reinterpret_cast<FromFileFn>(reinterpret_cast<void*>(GetProcAddress(module, "GdipCreateBitmapFromFile")));
+        toHbitmap = reinterpret_cast<ToHbitmapFn>(
+            reinterpret_cast<void*>(GetProcAddress(module, "GdipCreateHBITMAPFromBitmap")));
+        dispose = reinterpret_cast<DisposeFn>(reinterpret_cast<void*>(GetProcAddress(module, "GdipDisposeImage")));
+        ULONG_PTR token = 0;
+        const StartupInput input;
+        ready = startup && fromFile && toHbitmap && dispose && startup(&token, &input, nullptr) == 0;
+    }
+};
+
+Picture loadThroughGdiPlus(const std::string& path)
+{
+    static GdiPlus gdiPlus;
+    if (!gdiPlus.ready) {
+        return {};
+    }
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::vector<WCHAR> wide(static_cast<std::size_t>(length));
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    void* image = nullptr;
+    if (gdiPlus.fromFile(wide.data(), &image) != 0 || !image) {
+        return {};
+    }
+    HBITMAP bitmap = nullptr;
+    const bool converted = gdiPlus.toHbitmap(image, &bitmap, 0xFF000000) == 0 && bitmap;
+    gdiPlus.dispose(image);
+    BITMAP info{};
+    if (!converted || GetObjectA(bitmap, sizeof info, &info) != sizeof info ||
+        !sizeAcceptable(info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight)) {
+        if (bitmap) DeleteObject(bitmap);
+        return {};
+    }
+    return Picture(bitmap, info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight);
+}
+
+} // namespace
+
+Picture& Picture::operator=(Picture&& other) noexcept
+{
+    if (this != &other) {
+        if (bitmap_) DeleteObject(bitmap_);
+        bitmap_ = other.bitmap_;
+        width_ = other.width_;
+        height_ = other.height_;
+        other.bitmap_ = nullptr;
+    }
+    return *this;
+}
+
+Picture::~Picture()
+{
+    if (bitmap_) DeleteObject(bitmap_);
+}
+
+Picture loadPicture(const std::string& path)
+{
+    Picture picture = loadThroughOle(path);
+    return picture ? static_cast<Picture&&>(picture) : loadThroughGdiPlus(path);
+}
+
+} // namespace engine

@@ -1,0 +1,94 @@
+#include "saver_content.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+constexpr DWORD kTitleOffset = 248;
+constexpr DWORD kTitleSize = 64;
+
+std::string modulePath()
+{
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// The title field of saver.dat: NUL-padded text at a fixed place in its header.
+std::string titleFromDataFile(const std::string& dataDir)
+{
+    const HANDLE file = CreateFileA((dataDir + "saver.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    char field[kTitleSize] = {};
+    DWORD got = 0;
+    const bool read = SetFilePointer(file, kTitleOffset, nullptr, FILE_BEGIN) == kTitleOffset &&
+                      ReadFile(file, field, kTitleSize, &got, nullptr) && got == kTitleSize;
+    CloseHandle(file);
+    if (!read) {
+        return {};
+    }
+    std::string title(field, kTitleSize);
+    title.resize(std::min(title.find('\0'), title.size()));
+    return title;
+}
+
+} // namespace
+
+SaverContent findSaverContent()
+{
+    SaverContent content;
+    content.enginePath = modulePath();
+    const std::size_t slash = content.enginePath.find_last_of("\\/");
+    const std::string dir = content.enginePath.substr(0, slash + 1);
+    // Started from a short path (system.ini keeps one), the long file name still names the data.
+    std::string name = content.enginePath.substr(slash + 1);
+    WIN32_FIND_DATAA found{};
+    if (const HANDLE self = FindFirstFileA(content.enginePath.c_str(), &found); self != INVALID_HANDLE_VALUE) {
+        FindClose(self);
+        name = found.cFileName;
+        content.enginePath = dir + name;
+    }
+    if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos) {
+        name.resize(dot);
+    }
+    content.engineName = name;
+    content.dataDir = dir + name + " dir\\";
+    content.title = titleFromDataFile(content.dataDir);
+    if (content.title.empty()) {
+        content.title = name;
+    }
+    return content;
+}
+
+std::vector<std::string> candidatePictures(const std::string& dataDir)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((dataDir + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && lstrcmpiA(found.cFileName, "saver.dat") != 0) {
+            names.push_back(dataDir + found.cFileName);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+    return names;
+}
+
+} // namespace engine

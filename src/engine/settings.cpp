@@ -1,0 +1,64 @@
+#include "settings.h"
+
+#include <windows.h>
+
+namespace engine {
+namespace {
+
+DWORD readNumber(HKEY key, const char* name, DWORD fallback)
+{
+    DWORD value = 0;
+    DWORD type = 0;
+    DWORD size = sizeof value;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value) {
+        return fallback;
+    }
+    return value;
+}
+
+bool writeNumber(HKEY key, const char* name, DWORD value)
+{
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+           ERROR_SUCCESS;
+}
+
+} // namespace
+
+std::string settingsKeyPath(const std::string& title)
+{
+    return "Software\\Slideshow Saver\\" + title;
+}
+
+Settings loadSettings(const std::string& title)
+{
+    Settings settings;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, settingsKeyPath(title).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return settings;
+    }
+    const DWORD seconds = readNumber(key, "SecondsPerPicture", settings.secondsPerPicture);
+    if (seconds >= Settings::kMinSeconds && seconds <= Settings::kMaxSeconds) {
+        settings.secondsPerPicture = seconds;
+    }
+    settings.shuffled = readNumber(key, "Shuffled", 0) != 0;
+    settings.fill = readNumber(key, "Fill", 0) != 0;
+    RegCloseKey(key);
+    return settings;
+}
+
+bool saveSettings(const std::string& title, const Settings& settings)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, settingsKeyPath(title).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool written = writeNumber(key, "SecondsPerPicture", settings.secondsPerPicture) &&
+                         writeNumber(key, "Shuffled", settings.shuffled ? 1 : 0) &&
+                         writeNumber(key, "Fill", settings.fill ? 1 : 0);
+    RegCloseKey(key);
+    return written;
+}
+
+} // namespace engine

@@ -1,0 +1,12 @@
+// The settings dialog ("/c"): seconds per picture, order and size, saved for the current user.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace engine {
+
+int runSettingsDialog(HWND owner, const std::string& title);
+
+} // namespace engine

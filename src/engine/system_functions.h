@@ -1,0 +1,33 @@
+// System functions that not every Windows has, looked up at run time so that the engine still
+// starts where they are missing; each is null there.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+namespace engine {
+
+struct SystemFunctions {
+    using AlphaBlendFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
+    using EnumMonitorsFn = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
+    using SetDpiAwareFn = BOOL(WINAPI*)();
+    using IsWow64Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
+    using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+    using OleLoadPictureFn = HRESULT(WINAPI*)(IStream*, LONG, BOOL, REFIID, LPVOID*);
+
+    AlphaBlendFn alphaBlend = nullptr;
+    EnumMonitorsFn enumDisplayMonitors = nullptr;
+    SetDpiAwareFn setProcessDpiAware = nullptr;
+    IsWow64Fn isWow64Process = nullptr;
+    RegDeleteKeyExFn regDeleteKeyEx = nullptr;
+    OleLoadPictureFn oleLoadPicture = nullptr;
+};
+
+const SystemFunctions& systemFunctions();
+
+// A system library by its full path in the system directory, never from the current directory.
+HMODULE loadSystemLibrary(const char* name);
+
+bool runsUnderWow64();
+
+} // namespace engine

@@ -1,0 +1,663 @@
+// The picture saver engine slideshow.scr, installed by the real installer from a package that
+// carries it: the show full screen and in a preview window, its settings, and its uninstall run
+// exactly as the command the installer recorded.
+#include "driver.h"
+#include "winsys_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace driver;
+
+namespace {
+
+constexpr char kTitle[] = "Tide Test";
+constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tide Test";
+constexpr char kSettingsKey[] = "Software\\Slideshow Saver\\Tide Test";
+constexpr char kShowClass[] = "SlideshowSaverWindow";
+constexpr int kMessageTextId = 0xFFFF; // the text of a system message box
+constexpr DWORD kRemovedAtRestart = 3010;
+constexpr DWORD kDeclined = 1602;
+
+// The same program runs in the 32-bit prefix and, through WoW64, in the 64-bit one.
+bool underWow64()
+{
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// Where a 32-bit program's system files really are: what a restart, which sees no redirection,
+// must be told.
+std::string realSystemDir()
+{
+    char buffer[MAX_PATH] = {};
+    if (underWow64() && GetSystemWow64DirectoryA(buffer, MAX_PATH) > 0) {
+        return std::string(buffer) + "\\";
+    }
+    GetSystemDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer) + "\\";
+}
+
+std::string systemDir()
+{
+    char buffer[MAX_PATH] = {};
+    GetSystemDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer) + "\\";
+}
+
+std::string profileValue()
+{
+    char value[MAX_PATH] = {};
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
+    return value;
+}
+
+std::string lowerCase(std::string text)
+{
+    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::string readRegistryString(HKEY root, const char* path, const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return {};
+    }
+    std::vector<char> value(4096);
+    DWORD size = static_cast<DWORD>(value.size() - 2);
+    DWORD type = 0;
+    const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) {
+        return {};
+    }
+    // Multi-strings are read as one text, their parts joined by NULs turned into "|".
+    std::string text(value.data(), size);
+    for (char& c : text) {
+        if (c == '\0') c = '|';
+    }
+    return text;
+}
+
+bool keyExists(HKEY root, const char* path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+void deleteTree(HKEY root, const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        char child[256];
+        DWORD length = sizeof child;
+        while (RegEnumKeyExA(key, 0, child, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            deleteTree(key, child);
+            length = sizeof child;
+        }
+        RegCloseKey(key);
+    }
+    RegDeleteKeyA(root, path.c_str());
+}
+
+void setNumber(const char* name, DWORD value)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+DWORD readNumber(const char* name)
+{
+    HKEY key = nullptr;
+    DWORD value = 0xFFFFFFFF;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        DWORD size = sizeof value;
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        RegCloseKey(key);
+    }
+    return value;
+}
+
+// Waits while handing this thread's messages on: a preview window of another process that is a
+// child of one of ours sends its parent messages and waits for the answers.
+template <typename Pred>
+bool pumpUntil(Pred pred, Duration timeout)
+{
+    return waitUntil(
+        [&] {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&msg);
+            }
+            return pred();
+        },
+        timeout);
+}
+
+// The screen, captured as 0x00RRGGBB pixels.
+struct Screen {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Screen captureScreen()
+{
+    Screen screen;
+    screen.width = GetSystemMetrics(SM_CXSCREEN);
+    screen.height = GetSystemMetrics(SM_CYSCREEN);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = screen.width;
+    info.bmiHeader.biHeight = -screen.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC desktop = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(desktop);
+    const HBITMAP bitmap = CreateDIBSection(desktop, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, screen.width, screen.height, desktop, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    screen.pixels.assign(first, first + static_cast<std::size_t>(screen.width) * screen.height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, desktop);
+    for (std::uint32_t& pixel : screen.pixels) pixel &= 0xFFFFFF;
+    return screen;
+}
+
+enum class Colour { black, red, blue, green, other };
+
+Colour colourOf(std::uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    if (r < 24 && g < 24 && b < 24) return Colour::black;
+    if (r > 200 && g < 60 && b < 60) return Colour::red;
+    if (b > 200 && r < 60 && g < 60) return Colour::blue;
+    if (g > 200 && r < 60 && b < 60) return Colour::green;
+    return Colour::other;
+}
+
+Colour screenColourAt(int x, int y)
+{
+    const Screen screen = captureScreen();
+    return colourOf(screen.at(x, y));
+}
+
+
+const char* name(Colour colour)
+{
+    switch (colour) {
+    case Colour::black: return "black";
+    case Colour::red: return "red";
+    case Colour::blue: return "blue";
+    case Colour::green: return "green";
+    default: return "another colour";
+    }
+}
+
+struct FoundWindow {
+    DWORD processId;
+    HWND window;
+};
+
+BOOL CALLBACK findShowWindow(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<FoundWindow*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner == search->processId && lstrcmpA(name, kShowClass) == 0 && IsWindowVisible(window)) {
+        search->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND showWindowOf(DWORD processId)
+{
+    FoundWindow found{processId, nullptr};
+    EnumWindows(findShowWindow, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+// A process started from a whole command line, as the list of installed programs runs the
+// uninstall command: no quotes added, the system finds the program in it.
+class CommandLine {
+public:
+    explicit CommandLine(const std::string& command)
+    {
+        std::string line = command;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            process_ = info.hProcess;
+            id_ = info.dwProcessId;
+        }
+    }
+    ~CommandLine()
+    {
+        if (process_) {
+            if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process_, 1);
+                WaitForSingleObject(process_, 5000);
+            }
+            CloseHandle(process_);
+        }
+    }
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    bool started() const { return process_ != nullptr; }
+    DWORD id() const { return id_; }
+    std::optional<DWORD> waitForExit(Duration timeout)
+    {
+        if (!process_ || WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+            return std::nullopt;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        return code;
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD id_ = 0;
+};
+
+class Slideshow : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(version_.set());
+        savedProfile_ = profileValue();
+        removeEverything();
+        Process installer(fullPath(TIDE_EXE), "/q");
+        ASSERT_EQ(installer.waitForExit(120s), std::optional<DWORD>(0)) << "the quiet install failed";
+        ASSERT_TRUE(fileExists(engine_)) << engine_;
+        ASSERT_TRUE(fileExists(dataDir_ + "a_red.jpg"));
+        // What the uninstall must take away is there to begin with.
+        ASSERT_NE(recordedUninstallCommand().find("/u"), std::string::npos);
+        ASSERT_NE(lowerCase(profileValue()).find("tide"), std::string::npos) << profileValue();
+        // Short enough for a test to see the change, long enough to see each picture.
+        setNumber("SecondsPerPicture", 2);
+    }
+
+    void TearDown() override
+    {
+        removeEverything();
+        WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", savedProfile_.empty() ? nullptr : savedProfile_.c_str(),
+                                   "system.ini");
+    }
+
+    void removeEverything()
+    {
+        // A restart that never comes must not delete the next case's engine; asked while the
+        // engine is still there, as its short name is known only then.
+        if (!pendingDeletionMentionsEngine().empty()) {
+            clearPendingDeletion();
+        }
+        for (const std::string& name : listNames(dataDir_ + "*")) {
+            DeleteFileA((dataDir_ + name).c_str());
+        }
+        RemoveDirectoryA(dataDir_.c_str());
+        DeleteFileA(engine_.c_str());
+        deleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+        deleteTree(HKEY_CURRENT_USER, kUninstallKey);
+        deleteTree(HKEY_CURRENT_USER, kSettingsKey);
+    }
+
+    std::string recordedUninstallCommand() const
+    {
+        std::string command = readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString");
+        return command.empty() ? readRegistryString(HKEY_CURRENT_USER, kUninstallKey, "UninstallString") : command;
+    }
+
+    // What records the engine for deletion at the next start: the session manager's list on the
+    // NT family, wininit.ini on the 95 family.
+    std::string pendingDeletionMentionsEngine() const
+    {
+        const std::string pending = lowerCase(readRegistryString(
+            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations"));
+        const std::vector<char> wininit = readFile(windowsDir() + "wininit.ini");
+        const std::string both = pending + lowerCase(std::string(wininit.begin(), wininit.end()));
+        char shortPath[MAX_PATH] = {};
+        GetShortPathNameA(engine_.c_str(), shortPath, MAX_PATH);
+        const std::string realEngine = realSystemDir() + "Tide Test.scr";
+        for (const std::string& form : {lowerCase(engine_), lowerCase(shortPath), lowerCase(realEngine)}) {
+            if (!form.empty() && both.find(form) != std::string::npos) {
+                return form;
+            }
+        }
+        return {};
+    }
+
+    void clearPendingDeletion()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_SET_VALUE,
+                          &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, "PendingFileRenameOperations");
+            RegCloseKey(key);
+        }
+        DeleteFileA((windowsDir() + "wininit.ini").c_str());
+    }
+
+    static std::string windowsDir()
+    {
+        char buffer[MAX_PATH] = {};
+        GetWindowsDirectoryA(buffer, MAX_PATH);
+        return std::string(buffer) + "\\";
+    }
+
+    // Nothing of the saver is left, but the engine file where the exit code says it goes at restart.
+    void expectNothingLeft(DWORD exitCode)
+    {
+        EXPECT_FALSE(directoryExists(dataDir_)) << dataDir_;
+        EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+        EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, kUninstallKey));
+        EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, kSettingsKey));
+        EXPECT_EQ(lowerCase(profileValue()).find("tide"), std::string::npos) << profileValue();
+        if (exitCode == kRemovedAtRestart) {
+            EXPECT_FALSE(pendingDeletionMentionsEngine().empty()) << "the engine is not marked for deletion";
+        } else {
+            EXPECT_EQ(exitCode, 0u);
+            EXPECT_FALSE(fileExists(engine_)) << engine_;
+        }
+    }
+
+    const winsys_test::PrefixVersion version_{GetParam()};
+    const std::string engine_ = systemDir() + "Tide Test.scr";
+    const std::string dataDir_ = systemDir() + "Tide Test dir\\";
+    std::string savedProfile_;
+};
+
+using SlideshowShow = Slideshow;
+using SlideshowUninstall = Slideshow;
+
+// The red picture is upright (48x64) and the blue one wide (64x32): fitted to a 4:3 screen, each
+// leaves black bars on the sides it does not reach. Between them lies a file that is no picture.
+TEST_P(SlideshowShow, ShowsEachPictureFittedInTurnSkippingWhatDoesNotDecodeAndEndsOnAKey)
+{
+    setNumber("SecondsPerPicture", 4);
+    Process show(engine_, "/s");
+    HWND window = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (window = showWindowOf(show.id())) != nullptr; }, 20s)) << "no show window";
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::red; }, 15s))
+        << "centre is " << name(screenColourAt(w / 2, h / 2));
+    const Screen upright = captureScreen();
+    EXPECT_STREQ(name(colourOf(upright.at(w / 20, h / 2))), name(Colour::black)) << "the upright picture was stretched sideways";
+    EXPECT_STREQ(name(colourOf(upright.at(w / 2, h / 20))), name(Colour::red)) << "the upright picture does not reach the top";
+
+    // Four seconds per picture: still the same picture two seconds on.
+    Sleep(2000);
+    EXPECT_STREQ(name(screenColourAt(w / 2, h / 2)), name(Colour::red)) << "changed before its time";
+
+    // The file between the two is no picture: no frame without a picture may come between them.
+    bool blackFrame = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Colour centre = screenColourAt(w / 2, h / 2);
+            blackFrame = blackFrame || centre == Colour::black;
+            return centre == Colour::blue;
+        },
+        15s))
+        << "the show did not change to the blue picture; centre is " << name(screenColourAt(w / 2, h / 2));
+    EXPECT_FALSE(blackFrame) << "an empty frame was shown for the file that is no picture";
+    Sleep(1500); // until any cross-fade has ended
+    const Screen wide = captureScreen();
+    EXPECT_STREQ(name(colourOf(wide.at(w / 2, h / 2))), name(Colour::blue));
+    EXPECT_STREQ(name(colourOf(wide.at(w / 2, h / 20))), name(Colour::black)) << "the wide picture was stretched upwards";
+    EXPECT_STREQ(name(colourOf(wide.at(w / 20, h / 2))), name(Colour::blue)) << "the wide picture does not reach the sides";
+    EXPECT_TRUE(show.running());
+
+    // A cursor nudge of a pixel is no real movement.
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    mouse_event(MOUSEEVENTF_MOVE, 1, 0, 0, 0);
+    Sleep(1000);
+    EXPECT_TRUE(show.running()) << "ended at a one-pixel mouse movement";
+
+    SetForegroundWindow(window);
+    keybd_event(VK_SHIFT, 0, 0, 0);
+    keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0)) << "did not end at a key";
+}
+
+// GDI+ is there under Wine as on Windows XP and later.
+TEST_P(SlideshowShow, ShowsAPngThroughGdiPlus)
+{
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
+    Process show(engine_, "/s");
+    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::green; }, 15s))
+        << "centre is " << name(screenColourAt(w / 2, h / 2));
+}
+
+TEST_P(SlideshowShow, EndsAtARealMouseMovement)
+{
+    Process show(engine_, "/s");
+    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+    Sleep(1000);
+    ASSERT_TRUE(show.running());
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    mouse_event(MOUSEEVENTF_MOVE, cursor.x > 500 ? -200 : 200, 0, 0, 0);
+    EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0)) << "did not end when the mouse moved";
+}
+
+LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_P(SlideshowShow, RunsThePreviewInItsParentAndEndsWhenTheParentGoes)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = parentProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "PreviewParentForTest";
+    RegisterClassA(&wc);
+    HWND parent = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "Preview parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
+                                  240, 180, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(parent, nullptr);
+    Process preview(engine_, "/p " + std::to_string(reinterpret_cast<std::uintptr_t>(parent)));
+    HWND child = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            child = FindWindowExA(parent, nullptr, kShowClass, nullptr);
+            return child && IsWindowVisible(child);
+        },
+        20s))
+        << "no preview window in the parent";
+    // Under Wine a child window of another process is not drawn on the screen (seen in X's own
+    // screenshots too), so only its place, size and life are checked here.
+    const RECT parentArea = windowRect(parent);
+    const RECT childArea = windowRect(child);
+    EXPECT_TRUE(EqualRect(&parentArea, &childArea)) << "the preview does not fill its parent";
+    pumpUntil([] { return false; }, 3s); // the preview's show runs meanwhile
+    EXPECT_TRUE(preview.running());
+    EXPECT_TRUE(SendMessageTimeoutA(child, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr)) << "the preview hangs";
+    DestroyWindow(parent);
+    std::optional<DWORD> code;
+    pumpUntil([&] { return (code = preview.waitForExit(0ms)).has_value(); }, 10s);
+    EXPECT_EQ(code, std::optional<DWORD>(0)) << "the preview did not end with its parent";
+}
+
+TEST_P(SlideshowShow, WithoutPicturesTheTitleDriftsOverBlack)
+{
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "d_green.png").c_str()));
+    Process show(engine_, "/s");
+    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+    Sleep(1500);
+    auto litBox = [](const Screen& screen, std::size_t& lit) {
+        RECT box{screen.width, screen.height, 0, 0};
+        lit = 0;
+        for (int y = 0; y < screen.height; ++y) {
+            for (int x = 0; x < screen.width; ++x) {
+                if (colourOf(screen.at(x, y)) != Colour::black) {
+                    ++lit;
+                    box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+                               std::max<LONG>(box.bottom, y)};
+                }
+            }
+        }
+        return box;
+    };
+    std::size_t litBefore = 0, litAfter = 0;
+    const Screen before = captureScreen();
+    const RECT boxBefore = litBox(before, litBefore);
+    Sleep(1500);
+    const RECT boxAfter = litBox(captureScreen(), litAfter);
+    const std::size_t all = static_cast<std::size_t>(before.width) * before.height;
+    EXPECT_GT(litBefore, 100u) << "no title to be seen";
+    EXPECT_LT(litBefore, all / 10) << "the screen is not black";
+    EXPECT_TRUE(boxBefore.left != boxAfter.left || boxBefore.top != boxAfter.top) << "the title did not move";
+    EXPECT_TRUE(show.running());
+}
+
+// Saved by the dialog, shown again by it, and used by the show: filled, the upright red picture
+// covers the screen's sides too.
+TEST_P(SlideshowShow, KeepsItsSettingsAndTheShowUsesThem)
+{
+    {
+        Process dialog(engine_, "/c");
+        HWND box = waitForWindowWithControl(dialog.id(), "Screen Saver Settings", IDOK);
+        ASSERT_NE(box, nullptr);
+        SendMessageA(findControl(box, 201), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("9"));
+        SendMessageA(findControl(box, 203), BM_CLICK, 0, 0);
+        SendMessageA(findControl(box, 205), BM_CLICK, 0, 0);
+        ASSERT_TRUE(pressButton(box, IDOK));
+        EXPECT_EQ(dialog.waitForExit(10s), std::optional<DWORD>(0));
+    }
+    EXPECT_EQ(readNumber("SecondsPerPicture"), 9u);
+    EXPECT_EQ(readNumber("Shuffled"), 1u);
+    EXPECT_EQ(readNumber("Fill"), 1u);
+    {
+        Process dialog(engine_, "/c");
+        HWND box = waitForWindowWithControl(dialog.id(), "Screen Saver Settings", IDOK);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(controlText(box, 201), "9");
+        EXPECT_EQ(SendMessageA(findControl(box, 203), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(SendMessageA(findControl(box, 205), BM_GETCHECK, 0, 0), BST_CHECKED);
+        ASSERT_TRUE(pressButton(box, IDCANCEL));
+        EXPECT_EQ(dialog.waitForExit(10s), std::optional<DWORD>(0));
+    }
+    // Shuffled, either picture may come first: both fill the whole screen.
+    setNumber("SecondsPerPicture", 60);
+    Process show(engine_, "/s");
+    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) != Colour::black; }, 15s));
+    const Screen filled = captureScreen();
+    const Colour centre = colourOf(filled.at(w / 2, h / 2));
+    EXPECT_STREQ(name(colourOf(filled.at(w / 20, h / 2))), name(centre)) << "not filled at the sides";
+    EXPECT_STREQ(name(colourOf(filled.at(w / 2, h / 20))), name(centre)) << "not filled at the top";
+}
+
+TEST_P(SlideshowUninstall, QuietUninstallFromTheRecordedCommandLeavesNothing)
+{
+    const std::string command = recordedUninstallCommand();
+    ASSERT_NE(command.find("/u"), std::string::npos) << command;
+    CommandLine uninstall(command + " /q");
+    ASSERT_TRUE(uninstall.started()) << command;
+    const std::optional<DWORD> code = uninstall.waitForExit(60s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
+    EXPECT_TRUE(windowTitles(uninstall.id()).empty());
+    expectNothingLeft(*code);
+}
+
+TEST_P(SlideshowUninstall, UninstallAnsweredYesRemovesEverythingAndSaysSo)
+{
+    const std::string command = recordedUninstallCommand();
+    CommandLine uninstall(command);
+    ASSERT_TRUE(uninstall.started()) << command;
+    HWND question = waitForWindowWithControl(uninstall.id(), kTitle, IDYES);
+    ASSERT_NE(question, nullptr) << "no question";
+    EXPECT_EQ(controlText(question, kMessageTextId), "Remove the Tide Test screen saver from this computer?");
+    ASSERT_TRUE(pressButton(question, IDYES));
+    HWND report = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            report = waitForWindow(uninstall.id(), kTitle, 1s);
+            return report && report != question && findControl(report, IDYES) == nullptr;
+        },
+        30s)) << "no report of what was removed";
+    const std::string said = controlText(report, kMessageTextId);
+    EXPECT_NE(said.find("was removed"), std::string::npos) << said;
+    EXPECT_NE(said.find("Tide Test dir"), std::string::npos) << said;
+    closeWindow(report);
+    const std::optional<DWORD> code = uninstall.waitForExit(20s);
+    ASSERT_TRUE(code.has_value());
+    if (*code == kRemovedAtRestart) {
+        EXPECT_NE(said.find("restarts"), std::string::npos) << said;
+    }
+    expectNothingLeft(*code);
+}
+
+TEST_P(SlideshowUninstall, UninstallAnsweredNoChangesNothing)
+{
+    const std::string command = recordedUninstallCommand();
+    const std::string profileBefore = profileValue();
+    const std::vector<std::string> filesBefore = listNames(dataDir_ + "*");
+    CommandLine uninstall(command);
+    ASSERT_TRUE(uninstall.started()) << command;
+    HWND question = waitForWindowWithControl(uninstall.id(), kTitle, IDNO);
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(pressButton(question, IDNO));
+    EXPECT_EQ(uninstall.waitForExit(20s), std::optional<DWORD>(kDeclined));
+    EXPECT_TRUE(fileExists(engine_));
+    EXPECT_EQ(listNames(dataDir_ + "*"), filesBefore);
+    EXPECT_EQ(recordedUninstallCommand(), command);
+    EXPECT_EQ(profileValue(), profileBefore);
+    EXPECT_EQ(readNumber("SecondsPerPicture"), 2u);
+    EXPECT_TRUE(pendingDeletionMentionsEngine().empty())
+        << readRegistryString(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
+                              "PendingFileRenameOperations")
+        << [&] { const auto bytes = readFile(windowsDir() + "wininit.ini"); return std::string(bytes.begin(), bytes.end()); }();
+}
+
+std::vector<const char*> showVersions()
+{
+    return underWow64() ? std::vector<const char*>{"win10"} : std::vector<const char*>{"winxp", "win98"};
+}
+
+std::vector<const char*> uninstallVersions()
+{
+    return underWow64() ? std::vector<const char*>{"win10"} : std::vector<const char*>{"winxp", "win98"};
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SlideshowShow, ::testing::ValuesIn(showVersions()));
+INSTANTIATE_TEST_SUITE_P(Windows, SlideshowUninstall, ::testing::ValuesIn(uninstallVersions()));
+
+} // namespace
