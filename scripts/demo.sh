@@ -169,7 +169,10 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
   "$WINE" "$hands" answer "Tide Pool" "$winout\\uninstall-question.bmp" "$winout\\uninstall-done.bmp" &
   answering=$!
   # cmd needs the recorded path quoted where it holds a space; the control panel starts it as is.
-  "$WINE64" cmd /c "\"${uninstall% /u}\" /u" || echo "   the uninstall command ended with $?"
+  printf '@echo off\r\n"%s" /u\r\necho    exit code %%errorlevel%% (0: removed, 3010: removed, the engine at the next restart)\r\n' \
+    "${uninstall% /u}" >"$WINEPREFIX/drive_c/uninstall.bat"
+  "$WINE64" cmd /c 'C:\uninstall.bat' | tr -d '\r'
+
   wait "$answering"
   left_of_saver() {
     echo "   in syswow64 and system32: $(ls "$windows/syswow64" "$windows/system32" | grep -ci '^tide pool') entries of the saver"

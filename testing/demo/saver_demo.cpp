@@ -120,6 +120,16 @@ int preview(const std::string& saver, const std::string& out)
     }
     Process process(saver, "/p " + std::to_string(reinterpret_cast<UINT_PTR>(parent)));
     pumpFor(kShowSettles);
+    // Wine draws no child window of another process on the screen, so say where the preview is.
+    HWND child = FindWindowExA(parent, nullptr, nullptr, nullptr);
+    if (!child) {
+        return fail("no preview window inside the parent");
+    }
+    RECT client{};
+    GetClientRect(parent, &client);
+    const RECT inside = windowRect(child);
+    std::printf("the preview runs in a child window of %ldx%ld inside the parent's %ldx%ld client area\n",
+                inside.right - inside.left, inside.bottom - inside.top, client.right, client.bottom);
     RECT area = windowRect(parent);
     InflateRect(&area, 24, 24);
     if (!shoot(out, area)) {
