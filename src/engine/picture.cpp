@@ -13,7 +13,7 @@ namespace {
 // Larger pictures would need more memory than a saver should take; they are skipped.
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 40LL * 1000 * 1000;
-constexpr DWORD kMaxFileSize = 256u * 1024 * 1024;
+constexpr DWORD kMaxFileSize = 64u * 1024 * 1024;
 
 bool sizeAcceptable(int width, int height)
 {

@@ -315,6 +315,8 @@ protected:
 
     void removeEverything()
     {
+        DeleteFileA((folder_ + "d_green.png").c_str());
+        RemoveDirectoryA(folder_.c_str());
         // A restart that never comes must not delete the next case's engine; asked while the
         // engine is still there, as its short name is known only then.
         if (!pendingDeletionMentionsEngine().empty()) {
@@ -392,6 +394,7 @@ protected:
     const winsys_test::PrefixVersion version_{GetParam()};
     const std::string engine_ = systemDir() + "Tide Test.scr";
     const std::string dataDir_ = systemDir() + "Tide Test dir\\";
+    const std::string folder_ = dataDir_ + "more\\";
     std::string savedProfile_;
 };
 
@@ -448,11 +451,13 @@ TEST_P(SlideshowShow, ShowsEachPictureFittedInTurnSkippingWhatDoesNotDecodeAndEn
     EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0)) << "did not end at a key";
 }
 
-// GDI+ is there under Wine as on Windows XP and later.
-TEST_P(SlideshowShow, ShowsAPngThroughGdiPlus)
+// GDI+ is there under Wine as on Windows XP and later. The picture is in a folder of its own.
+TEST_P(SlideshowShow, ShowsAPngInAFolderThroughGdiPlus)
 {
     ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
     ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    ASSERT_TRUE(MoveFileA((dataDir_ + "d_green.png").c_str(), (folder_ + "d_green.png").c_str()));
     Process show(engine_, "/s");
     ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
