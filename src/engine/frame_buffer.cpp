@@ -72,11 +72,6 @@ void FrameBuffer::drawFitted(const Picture& picture, const std::vector<RECT>& ar
     }
     const RECT all{0, 0, width_, height_};
     FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const HDC source = CreateCompatibleDC(dc_);
-    if (!source) {
-        return;
-    }
-    const HGDIOBJ old = SelectObject(source, picture.bitmap());
     // HALFTONE gives smooth scaling on the NT family; the 95 family refuses it and keeps its own.
     if (SetStretchBltMode(dc_, HALFTONE)) {
         SetBrushOrgEx(dc_, 0, 0, nullptr);
@@ -88,13 +83,10 @@ void FrameBuffer::drawFitted(const Picture& picture, const std::vector<RECT>& ar
         // Filling overflows the area; another monitor's part of the buffer must stay untouched.
         const HRGN clip = CreateRectRgnIndirect(&area);
         SelectClipRgn(dc_, clip);
-        StretchBlt(dc_, place.left, place.top, place.right - place.left, place.bottom - place.top, source, 0, 0,
-                   picture.width(), picture.height(), SRCCOPY);
+        picture.draw(dc_, place);
         SelectClipRgn(dc_, nullptr);
         if (clip) DeleteObject(clip);
     }
-    SelectObject(source, old);
-    DeleteDC(source);
 }
 
 void FrameBuffer::copyFrom(const FrameBuffer& other)

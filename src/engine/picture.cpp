@@ -13,7 +13,7 @@ namespace {
 // Larger pictures would need more memory than a saver should take; they are skipped.
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 40LL * 1000 * 1000;
-constexpr DWORD kMaxFileSize = 256u * 1024 * 1024;
+constexpr DWORD kMaxFileSize = 64u * 1024 * 1024;
 
 bool sizeAcceptable(int width, int height)
 {
@@ -47,12 +47,13 @@ HGLOBAL readWholeFile(const std::string& path, DWORD& size)
     return memory;
 }
 
-// Draws the decoded picture into a bitmap of its own pixel size.
-Picture renderPicture(IPicture* picture)
+// The picture's size in pixels: a bitmap's own, else its HIMETRIC size at 96 DPI.
+Picture measured(IPicture* picture)
 {
     OLE_XSIZE_HIMETRIC hmWidth = 0;
     OLE_YSIZE_HIMETRIC hmHeight = 0;
     if (FAILED(picture->get_Width(&hmWidth)) || FAILED(picture->get_Height(&hmHeight))) {
+        picture->Release();
         return {};
     }
     int width = MulDiv(hmWidth, 96, 2540);
@@ -66,28 +67,10 @@ Picture renderPicture(IPicture* picture)
         height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
     }
     if (!sizeAcceptable(width, height)) {
+        picture->Release();
         return {};
     }
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    if (!memory || !bitmap) {
-        if (memory) DeleteDC(memory);
-        if (bitmap) DeleteObject(bitmap);
-        return {};
-    }
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    const RECT all{0, 0, width, height};
-    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const bool drawn = SUCCEEDED(picture->Render(memory, 0, 0, width, height, 0, hmHeight, hmWidth, -hmHeight, nullptr));
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    if (!drawn) {
-        DeleteObject(bitmap);
-        return {};
-    }
-    return Picture(bitmap, width, height);
+    return Picture(picture, width, height);
 }
 
 Picture loadThroughOle(const std::string& path)
@@ -107,8 +90,7 @@ Picture loadThroughOle(const std::string& path)
     Picture result;
     if (SUCCEEDED(oleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
                                  reinterpret_cast<void**>(&picture))) && picture) {
-        result = renderPicture(picture);
-        picture->Release();
+        result = measured(picture);
     }
     stream->Release();
     return result;
@@ -182,18 +164,47 @@ Picture loadThroughGdiPlus(const std::string& path)
 Picture& Picture::operator=(Picture&& other) noexcept
 {
     if (this != &other) {
-        if (bitmap_) DeleteObject(bitmap_);
+        release();
+        ole_ = other.ole_;
         bitmap_ = other.bitmap_;
         width_ = other.width_;
         height_ = other.height_;
+        other.ole_ = nullptr;
         other.bitmap_ = nullptr;
     }
     return *this;
 }
 
-Picture::~Picture()
+Picture::~Picture() { release(); }
+
+void Picture::release()
 {
+    if (ole_) ole_->Release();
     if (bitmap_) DeleteObject(bitmap_);
+    ole_ = nullptr;
+    bitmap_ = nullptr;
+}
+
+void Picture::draw(HDC target, const RECT& place) const
+{
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    if (ole_) {
+        OLE_XSIZE_HIMETRIC hmWidth = 0;
+        OLE_YSIZE_HIMETRIC hmHeight = 0;
+        ole_->get_Width(&hmWidth);
+        ole_->get_Height(&hmHeight);
+        ole_->Render(target, place.left, place.top, width, height, 0, hmHeight, hmWidth, -hmHeight, nullptr);
+        return;
+    }
+    const HDC source = bitmap_ ? CreateCompatibleDC(target) : nullptr;
+    if (!source) {
+        return;
+    }
+    const HGDIOBJ old = SelectObject(source, bitmap_);
+    StretchBlt(target, place.left, place.top, width, height, source, 0, 0, width_, height_, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
 }
 
 Picture loadPicture(const std::string& path)

@@ -72,20 +72,39 @@ SaverContent findSaverContent()
     return content;
 }
 
-std::vector<std::string> candidatePictures(const std::string& dataDir)
+namespace {
+
+// Authors may keep pictures in folders of the data directory; links to folders elsewhere are not
+// followed, so the show stays inside it.
+void addFiles(const std::string& dir, std::vector<std::string>& names, int depth)
 {
-    std::vector<std::string> names;
     WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA((dataDir + "*").c_str(), &found);
+    const HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-        return names;
+        return;
     }
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && lstrcmpiA(found.cFileName, "saver.dat") != 0) {
-            names.push_back(dataDir + found.cFileName);
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (depth < 8 && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                addFiles(dir + name + "\\", names, depth + 1);
+            }
+        } else if (depth > 0 || lstrcmpiA(name.c_str(), "saver.dat") != 0) {
+            names.push_back(dir + name);
         }
     } while (FindNextFileA(search, &found));
     FindClose(search);
+}
+
+} // namespace
+
+std::vector<std::string> candidatePictures(const std::string& dataDir)
+{
+    std::vector<std::string> names;
+    addFiles(dataDir, names, 0);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
     return names;

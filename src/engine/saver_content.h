@@ -16,7 +16,8 @@ struct SaverContent {
 
 SaverContent findSaverContent();
 
-// The files of the data directory other than saver.dat, sorted by name (case-insensitive).
+// The files of the data directory and its folders, other than saver.dat, sorted by path
+// (case-insensitive).
 std::vector<std::string> candidatePictures(const std::string& dataDir);
 
 } // namespace engine

@@ -45,6 +45,7 @@ private:
     int height_ = 0;
     std::vector<RECT> monitors_; // in client coordinates
     std::vector<std::size_t> order_;
+    std::vector<bool> undecodable_; // tried once, never read again
     std::size_t position_ = 0;
     bool anyShown_ = false;
     UINT fadeStep_ = 0;
@@ -86,6 +87,7 @@ void Show::findMonitors()
 void Show::arrangeOrder()
 {
     order_.resize(content_.files.size());
+    undecodable_.assign(content_.files.size(), false);
     for (std::size_t i = 0; i < order_.size(); ++i) {
         order_[i] = i;
     }
@@ -128,11 +130,15 @@ bool Show::composeNextPicture()
     for (std::size_t tried = 0; tried < order_.size(); ++tried) {
         const std::size_t index = order_[position_];
         position_ = (position_ + 1) % order_.size();
+        if (undecodable_[index]) {
+            continue;
+        }
         const Picture picture = loadPicture(content_.files[index]);
         if (picture) {
             next_.drawFitted(picture, monitors_, content_.settings.fill);
             return true;
         }
+        undecodable_[index] = true;
     }
     return false;
 }

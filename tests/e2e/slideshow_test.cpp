@@ -81,6 +81,9 @@ std::string readRegistryString(HKEY root, const char* path, const char* name)
     }
     // Multi-strings are read as one text, their parts joined by NULs turned into "|".
     std::string text(value.data(), size);
+    while (!text.empty() && text.back() == '\0') {
+        text.pop_back();
+    }
     for (char& c : text) {
         if (c == '\0') c = '|';
     }
@@ -315,6 +318,8 @@ protected:
 
     void removeEverything()
     {
+        DeleteFileA((folder_ + "d_green.png").c_str());
+        RemoveDirectoryA(folder_.c_str());
         // A restart that never comes must not delete the next case's engine; asked while the
         // engine is still there, as its short name is known only then.
         if (!pendingDeletionMentionsEngine().empty()) {
@@ -392,6 +397,7 @@ protected:
     const winsys_test::PrefixVersion version_{GetParam()};
     const std::string engine_ = systemDir() + "Tide Test.scr";
     const std::string dataDir_ = systemDir() + "Tide Test dir\\";
+    const std::string folder_ = dataDir_ + "more\\";
     std::string savedProfile_;
 };
 
@@ -448,11 +454,13 @@ TEST_P(SlideshowShow, ShowsEachPictureFittedInTurnSkippingWhatDoesNotDecodeAndEn
     EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0)) << "did not end at a key";
 }
 
-// GDI+ is there under Wine as on Windows XP and later.
-TEST_P(SlideshowShow, ShowsAPngThroughGdiPlus)
+// GDI+ is there under Wine as on Windows XP and later. The picture is in a folder of its own.
+TEST_P(SlideshowShow, ShowsAPngInAFolderThroughGdiPlus)
 {
     ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
     ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    ASSERT_TRUE(MoveFileA((dataDir_ + "d_green.png").c_str(), (folder_ + "d_green.png").c_str()));
     Process show(engine_, "/s");
     ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
@@ -595,6 +603,47 @@ TEST_P(SlideshowUninstall, QuietUninstallFromTheRecordedCommandLeavesNothing)
     EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
     EXPECT_TRUE(windowTitles(uninstall.id()).empty());
     expectNothingLeft(*code);
+}
+
+// An entry of the same name in another place whose command runs another program is not the
+// saver's; on 64-bit Windows the saver's entry may also be in the 64-bit view, where a 32-bit
+// installer's writes never land.
+TEST_P(SlideshowUninstall, RemovesItsEntriesInEveryViewAndKeepsAnotherProgramsOfTheSameName)
+{
+    const std::string command = recordedUninstallCommand();
+    const std::string other = "C:\\Program Files\\Other\\remove.exe /x";
+    auto writeEntry = [](HKEY root, REGSAM view, const std::string& text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(root, kUninstallKey, 0, nullptr, 0, KEY_WRITE | view, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+        RegCloseKey(key);
+    };
+    auto existsInView = [](REGSAM view) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+            return false;
+        }
+        RegCloseKey(key);
+        return true;
+    };
+    writeEntry(HKEY_CURRENT_USER, 0, other);
+    if (underWow64()) {
+        writeEntry(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, command);
+        ASSERT_TRUE(existsInView(KEY_WOW64_64KEY));
+    }
+    CommandLine uninstall(command + " /q");
+    ASSERT_TRUE(uninstall.started()) << command;
+    const std::optional<DWORD> code = uninstall.waitForExit(60s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_EQ(readRegistryString(HKEY_CURRENT_USER, kUninstallKey, "UninstallString"), other);
+    if (underWow64()) {
+        EXPECT_FALSE(existsInView(KEY_WOW64_64KEY)) << "the entry in the 64-bit view is left";
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY, 0);
+    }
 }
 
 TEST_P(SlideshowUninstall, UninstallAnsweredYesRemovesEverythingAndSaysSo)
