@@ -252,6 +252,19 @@ TEST_F(FailedUpgrade, FileInUseLeavesTheEarlierSaverAsItWas)
     }
 }
 
+// The bytes of a file as read through a handle another program holds open.
+std::vector<char> contentThrough(HANDLE file)
+{
+    std::vector<char> bytes(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
+        got = 0;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 // What cannot go back is reported and kept under its set-aside name: here the new engine, held
 // open by another program as soon as it is written, can be neither removed nor replaced.
 TEST_F(FailedUpgrade, WhatCannotBePutBackIsReportedAndKept)
@@ -259,32 +272,48 @@ TEST_F(FailedUpgrade, WhatCannotBePutBackIsReportedAndKept)
     const std::string system = outcome::systemDir();
     const std::string engine = system + kTitle + ".scr";
     const std::string engineAside = engine + ".zqa";
-    std::atomic<HANDLE> held{INVALID_HANDLE_VALUE};
-    std::thread holder([&] {
-        driver::waitUntil([&] { return fileExists(engineAside); }, driver::Duration(60000));
-        driver::waitUntil([&] {
-            held = CreateFileA(engine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-            return held != INVALID_HANDLE_VALUE;
-        }, driver::Duration(60000));
-    });
+    const std::vector<char> earlierEngine(earlierSaver.files.at(kTitle + ".scr").begin(),
+                                          earlierSaver.files.at(kTitle + ".scr").end());
     const std::string program = damaged("short-member.exe", [](outcome::InstallerImage& image) {
         image.editMemberHeader(2, [](format::MemberHeader& h) { h.expandedSize += 10; });
     });
-    const outcome::Run run = outcome::runAnsweringDialogs(program, "/q");
-    holder.join();
-    ASSERT_NE(held.load(), INVALID_HANDLE_VALUE) << "the new engine was never held";
-    CloseHandle(held.load());
-    EXPECT_EQ(run.code(), -13);
-    ASSERT_FALSE(run.dialogs.empty());
-    EXPECT_EQ(run.dialogs.back().caption, "Error");
-    EXPECT_EQ(run.dialogs.back().text, "The screen saver that was installed before could not be put back completely. "
-                                       "What could not be put back is kept under these names:\r\n\r\n" +
-                                           engineAside);
-    EXPECT_EQ(readFile(engineAside), std::vector<char>(earlierSaver.files.at(kTitle + ".scr").begin(),
-                                                       earlierSaver.files.at(kTitle + ".scr").end()));
-    // Everything else is back.
-    EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(kTitle)),
-              (std::vector<std::string>{"~ " + kTitle + ".scr"}));
+    // The holder has only the moment between the new engine's write and the take-back; on a busy
+    // machine it may come too late, and then the earlier saver is simply back: try again.
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        std::atomic<bool> ended{false};
+        std::atomic<HANDLE> held{INVALID_HANDLE_VALUE};
+        std::thread holder([&] {
+            driver::waitUntil([&] { return ended || fileExists(engineAside); }, driver::Duration(60000));
+            driver::waitUntil([&] {
+                held = CreateFileA(engine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                return ended || held != INVALID_HANDLE_VALUE;
+            }, driver::Duration(60000));
+        });
+        const outcome::Run run = outcome::runAnsweringDialogs(program, "/q");
+        ended = true;
+        holder.join();
+        const bool heldTheNewEngine = held != INVALID_HANDLE_VALUE && contentThrough(held) != earlierEngine;
+        if (held != INVALID_HANDLE_VALUE) {
+            CloseHandle(held.load());
+        }
+        EXPECT_EQ(run.code(), -13);
+        if (!heldTheNewEngine) {
+            EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(kTitle)), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_FALSE(run.dialogs.empty());
+        EXPECT_EQ(run.dialogs.back().caption, "Error");
+        EXPECT_EQ(run.dialogs.back().text, "The screen saver that was installed before could not be put back "
+                                           "completely. What could not be put back is kept under these names:\r\n\r\n" +
+                                               engineAside);
+        EXPECT_EQ(readFile(engineAside), earlierEngine);
+        // Everything else is back.
+        EXPECT_EQ(earlier::differences(earlierSaver, earlier::SaverImage::capture(kTitle)),
+                  (std::vector<std::string>{"~ " + kTitle + ".scr"}));
+        return;
+    }
+    FAIL() << "the new engine was never held between its write and the take-back";
 }
 
 TEST_F(FailedUpgrade, SuccessfulUpgradeLeavesNoSetAsideCopy)
