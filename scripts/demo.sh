@@ -171,7 +171,8 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
   # cmd needs the recorded path quoted where it holds a space; the control panel starts it as is.
   printf '@echo off\r\n"%s" /u\r\necho    exit code %%errorlevel%% (0: removed, 3010: removed, the engine at the next restart)\r\n' \
     "${uninstall% /u}" >"$WINEPREFIX/drive_c/uninstall.bat"
-  "$WINE64" cmd /c 'C:\uninstall.bat' | tr -d '\r'
+  # cmd ends with the uninstall's code, which the batch has printed: 3010 is not a failure here.
+  { "$WINE64" cmd /c 'C:\uninstall.bat' || true; } | tr -d '\r'
 
   wait "$answering"
   left_of_saver() {
