@@ -18,19 +18,10 @@ using namespace driver;
 using e2e::kReadmeWindow;
 using e2e::kUninstallKey;
 using e2e::profileValue;
+using winsys_test::registryString;
 using winsys_test::shortPath;
 
 namespace {
-
-std::string registryString(HKEY root, const std::string& key, const char* value)
-{
-    char buffer[1024] = {};
-    DWORD size = sizeof buffer;
-    if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
-        return "<missing>";
-    }
-    return buffer;
-}
 
 std::vector<char> sourceFile(const std::string& relative)
 {

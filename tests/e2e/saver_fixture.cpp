@@ -9,20 +9,6 @@ using namespace driver;
 
 namespace e2e {
 
-std::string systemDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetSystemDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
-
-std::string profileValue()
-{
-    char value[MAX_PATH] = {};
-    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
-    return value;
-}
-
 std::set<std::string> workDirs(const std::string& temp)
 {
     std::set<std::string> dirs;

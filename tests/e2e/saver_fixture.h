@@ -4,6 +4,7 @@
 #pragma once
 
 #include "package_format.h"
+#include "winsys_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace e2e {
 inline constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Coral Aquarium";
 inline constexpr char kReadmeWindow[] = "readme.txt - Notepad";
 
-std::string systemDir();    // with final backslash
-std::string profileValue(); // system.ini [boot] SCRNSAVE.EXE
+using winsys_test::profileValue;
+using winsys_test::systemDir;
 std::set<std::string> workDirs(const std::string& temp); // the ZQFn work directories in temp
 
 class SaverFixture : public ::testing::Test {

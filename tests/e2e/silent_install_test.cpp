@@ -24,6 +24,7 @@ using namespace driver;
 using e2e::kReadmeWindow;
 using e2e::kUninstallKey;
 using e2e::profileValue;
+using winsys_test::registryString;
 using winsys_test::shortPath;
 
 namespace {
@@ -55,16 +56,6 @@ std::string recordedSystemDir()
 const char* windowsVersion()
 {
     return on64BitWindows() ? "win10" : "winxp";
-}
-
-std::string registryString(HKEY root, const std::string& key, const char* value)
-{
-    char buffer[1024] = {};
-    DWORD size = sizeof buffer;
-    if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
-        return "<missing>";
-    }
-    return buffer;
 }
 
 // Polls the visible top-level windows of one process from start until stop, and keeps every title

@@ -15,6 +15,8 @@
 #include <vector>
 
 using namespace driver;
+using winsys_test::profileValue;
+using winsys_test::systemDir;
 
 namespace {
 
@@ -43,20 +45,6 @@ std::string realSystemDir()
     }
     GetSystemDirectoryA(buffer, MAX_PATH);
     return std::string(buffer) + "\\";
-}
-
-std::string systemDir()
-{
-    char buffer[MAX_PATH] = {};
-    GetSystemDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\";
-}
-
-std::string profileValue()
-{
-    char value[MAX_PATH] = {};
-    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
-    return value;
 }
 
 std::string lowerCase(std::string text)

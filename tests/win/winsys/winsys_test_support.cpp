@@ -18,6 +18,30 @@ std::string windowsDir()
     return std::string(buffer, length < MAX_PATH ? length : 0) + "\\";
 }
 
+std::string systemDir()
+{
+    char buffer[MAX_PATH] = {};
+    GetSystemDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer) + "\\";
+}
+
+std::string profileValue()
+{
+    char value[MAX_PATH] = {};
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
+    return value;
+}
+
+std::string registryString(HKEY root, const std::string& key, const char* value)
+{
+    char buffer[1024] = {};
+    DWORD size = sizeof buffer;
+    if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
+        return "<missing>";
+    }
+    return buffer;
+}
+
 std::string shortPath(const std::string& path)
 {
     char buffer[MAX_PATH] = {};

@@ -13,6 +13,10 @@ namespace winsys_test {
 
 std::string systemTempDir(); // GetTempPathA, with final backslash
 std::string windowsDir();    // GetWindowsDirectoryA, with final backslash
+std::string systemDir();     // GetSystemDirectoryA, with final backslash
+std::string profileValue();  // system.ini [boot] SCRNSAVE.EXE
+// A REG_SZ value, or "<missing>".
+std::string registryString(HKEY root, const std::string& key, const char* value);
 std::string shortPath(const std::string& path); // GetShortPathNameA; empty when it has none
 
 void removeTree(const std::string& path); // best effort, any attributes
