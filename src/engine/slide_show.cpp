@@ -22,7 +22,9 @@ constexpr char kWindowClass[] = "SlideshowSaverWindow";
 
 class Show {
 public:
-    Show(const ShowContent& content, bool preview) : content_(content), preview_(preview) {}
+    // The cursor is taken before any window exists, so a move made while the window is
+    // still coming up counts as real.
+    Show(const ShowContent& content, bool preview) : content_(content), preview_(preview) { GetCursorPos(&startCursor_); }
 
     void start(HWND window);
     bool started() const { return window_ != nullptr; }
@@ -107,7 +109,6 @@ void Show::start(HWND window)
     GetClientRect(window, &client);
     width_ = std::max<LONG>(client.right, 1);
     height_ = std::max<LONG>(client.bottom, 1);
-    GetCursorPos(&startCursor_);
     findMonitors();
     const HDC dc = GetDC(window);
     current_ = FrameBuffer(dc, width_, height_);
