@@ -10,6 +10,10 @@
 #define IDS_SECONDS_RANGE 37
 #define IDS_SETTINGS_NOT_SAVED 38
 
+// A manifest naming the system's GDI+ assembly, for an activation context made at run time; not
+// the program's own manifest (1), so no Windows applies it at start.
+#define IDR_GDIPLUS_ASSEMBLY 101
+
 #define IDD_SETTINGS 200
 #define IDC_SECONDS 201
 #define IDC_BY_NAME 202

@@ -1,10 +1,12 @@
 #include "picture.h"
 
+#include "engine_ids.h"
 #include "system_functions.h"
 
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -96,6 +98,47 @@ Picture loadThroughOle(const std::string& path)
     return result;
 }
 
+// Windows XP keeps GDI+ among its side-by-side assemblies only, not in the system directory.
+// There it is reached through an activation context made from the engine's own resource, which
+// names the assembly; the context is active while the library loads and starts.
+class SideBySideAssembly {
+public:
+    explicit SideBySideAssembly(WORD resource)
+    {
+        const SystemFunctions& f = systemFunctions();
+        if (!f.createActCtx || !f.activateActCtx || !f.deactivateActCtx || !f.releaseActCtx) {
+            return;
+        }
+        ACTCTXA request{};
+        request.cbSize = sizeof request;
+        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+        request.lpResourceName = MAKEINTRESOURCEA(resource);
+        request.hModule = GetModuleHandleA(nullptr);
+        context_ = f.createActCtx(&request);
+        if (context_ != INVALID_HANDLE_VALUE && !f.activateActCtx(context_, &cookie_)) {
+            f.releaseActCtx(context_);
+            context_ = INVALID_HANDLE_VALUE;
+        }
+    }
+    ~SideBySideAssembly()
+    {
+        if (active()) {
+            systemFunctions().deactivateActCtx(0, cookie_);
+            systemFunctions().releaseActCtx(context_);
+        }
+    }
+    SideBySideAssembly(const SideBySideAssembly&) = delete;
+    SideBySideAssembly& operator=(const SideBySideAssembly&) = delete;
+
+    // The system makes the context only when it found every file of the assembly, so a name
+    // in it is redirected to the assembly's own copy and never searched for elsewhere.
+    bool active() const { return context_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie_ = 0;
+};
+
 // The flat GDI+ functions, from gdiplus.dll where the system has it.
 struct GdiPlus {
     struct StartupInput {
@@ -116,10 +159,20 @@ struct GdiPlus {
 
     GdiPlus()
     {
-        const HMODULE module = loadSystemLibrary("gdiplus.dll");
-        if (!module) {
+        if (const HMODULE module = loadSystemLibrary("gdiplus.dll")) {
+            start(module);
             return;
         }
+        const SideBySideAssembly assembly(IDR_GDIPLUS_ASSEMBLY);
+        if (assembly.active()) {
+            if (const HMODULE module = LoadLibraryA("gdiplus.dll")) {
+                start(module);
+            }
+        }
+    }
+
+    void start(HMODULE module)
+    {
         const auto startup = reinterpret_cast<StartupFn>(reinterpret_cast<void*>(GetProcAddress(module, "GdiplusStartup")));
         fromFile = reinterpret_cast<FromFileFn>(reinterpret_cast<void*>(GetProcAddress(module, "GdipCreateBitmapFromFile")));
         toHbitmap = reinterpret_cast<ToHbitmapFn>(
@@ -207,8 +260,31 @@ void Picture::draw(HDC target, const RECT& place) const
     DeleteDC(source);
 }
 
+namespace {
+
+bool startsAsPng(const std::string& path)
+{
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char start[sizeof kSignature] = {};
+    DWORD got = 0;
+    const bool read = ReadFile(file, start, sizeof start, &got, nullptr) && got == sizeof start;
+    CloseHandle(file);
+    return read && std::equal(start, start + sizeof start, kSignature);
+}
+
+} // namespace
+
+// The system's own picture loader reads no PNG on Windows, so a PNG goes to GDI+ at once.
 Picture loadPicture(const std::string& path)
 {
+    if (startsAsPng(path)) {
+        return loadThroughGdiPlus(path);
+    }
     Picture picture = loadThroughOle(path);
     return picture ? static_cast<Picture&&>(picture) : loadThroughGdiPlus(path);
 }

@@ -18,7 +18,12 @@ SystemFunctions loadAll()
     const HMODULE user = GetModuleHandleA("user32.dll");
     lookUp(user, "EnumDisplayMonitors", f.enumDisplayMonitors);
     lookUp(user, "SetProcessDPIAware", f.setProcessDpiAware);
-    lookUp(GetModuleHandleA("kernel32.dll"), "IsWow64Process", f.isWow64Process);
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    lookUp(kernel, "IsWow64Process", f.isWow64Process);
+    lookUp(kernel, "CreateActCtxA", f.createActCtx);
+    lookUp(kernel, "ActivateActCtx", f.activateActCtx);
+    lookUp(kernel, "DeactivateActCtx", f.deactivateActCtx);
+    lookUp(kernel, "ReleaseActCtx", f.releaseActCtx);
     lookUp(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA", f.regDeleteKeyEx);
     lookUp(loadSystemLibrary("oleaut32.dll"), "OleLoadPicture", f.oleLoadPicture);
     return f;

@@ -14,6 +14,10 @@ struct SystemFunctions {
     using IsWow64Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
     using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
     using OleLoadPictureFn = HRESULT(WINAPI*)(IStream*, LONG, BOOL, REFIID, LPVOID*);
+    using CreateActCtxFn = HANDLE(WINAPI*)(const ACTCTXA*);
+    using ActivateActCtxFn = BOOL(WINAPI*)(HANDLE, ULONG_PTR*);
+    using DeactivateActCtxFn = BOOL(WINAPI*)(DWORD, ULONG_PTR);
+    using ReleaseActCtxFn = void(WINAPI*)(HANDLE);
 
     AlphaBlendFn alphaBlend = nullptr;
     EnumMonitorsFn enumDisplayMonitors = nullptr;
@@ -21,6 +25,10 @@ struct SystemFunctions {
     IsWow64Fn isWow64Process = nullptr;
     RegDeleteKeyExFn regDeleteKeyEx = nullptr;
     OleLoadPictureFn oleLoadPicture = nullptr;
+    CreateActCtxFn createActCtx = nullptr;
+    ActivateActCtxFn activateActCtx = nullptr;
+    DeactivateActCtxFn deactivateActCtx = nullptr;
+    ReleaseActCtxFn releaseActCtx = nullptr;
 };
 
 const SystemFunctions& systemFunctions();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace driver;
@@ -279,6 +280,31 @@ private:
     DWORD id_ = 0;
 };
 
+// A file moved aside for one test and put back after it.
+class MovedAside {
+public:
+    explicit MovedAside(std::string path)
+        : path_(std::move(path)), moved_(MoveFileA(path_.c_str(), aside().c_str()) != FALSE)
+    {
+    }
+    ~MovedAside()
+    {
+        if (moved_) {
+            MoveFileA(aside().c_str(), path_.c_str());
+        }
+    }
+    MovedAside(const MovedAside&) = delete;
+    MovedAside& operator=(const MovedAside&) = delete;
+
+    bool moved() const { return moved_; }
+
+private:
+    std::string aside() const { return path_ + ".aside"; }
+
+    std::string path_;
+    bool moved_;
+};
+
 class Slideshow : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -442,7 +468,8 @@ TEST_P(SlideshowShow, ShowsEachPictureFittedInTurnSkippingWhatDoesNotDecodeAndEn
     EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0)) << "did not end at a key";
 }
 
-// GDI+ is there under Wine as on Windows XP and later. The picture is in a folder of its own.
+// GDI+ is in the system directory under Wine, as on Windows Vista and later. The picture is in a
+// folder of its own.
 TEST_P(SlideshowShow, ShowsAPngInAFolderThroughGdiPlus)
 {
     ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
@@ -456,16 +483,44 @@ TEST_P(SlideshowShow, ShowsAPngInAFolderThroughGdiPlus)
         << "centre is " << name(screenColourAt(w / 2, h / 2));
 }
 
+// Windows XP has GDI+ only as a side-by-side assembly, not in its system directory: so has this
+// prefix with the system directory's copy moved aside.
+TEST_P(SlideshowShow, ShowsAPngWhereGdiPlusIsOnlyASideBySideAssembly)
+{
+    const std::string systemCopy = systemDir() + "gdiplus.dll";
+    const MovedAside aside(systemCopy);
+    ASSERT_TRUE(aside.moved()) << systemCopy;
+    const HMODULE direct = LoadLibraryA(systemCopy.c_str());
+    if (direct) {
+        FreeLibrary(direct);
+    }
+    ASSERT_EQ(direct, nullptr) << "GDI+ still loads from the system directory";
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
+    ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
+    Process show(engine_, "/s");
+    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::green; }, 15s))
+        << "centre is " << name(screenColourAt(w / 2, h / 2));
+}
+
+// The move comes once the first picture is on the screen, so the show is surely past its start.
 TEST_P(SlideshowShow, EndsAtARealMouseMovement)
 {
     Process show(engine_, "/s");
     ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
-    Sleep(1000);
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::red; }, 15s))
+        << "centre is " << name(screenColourAt(w / 2, h / 2));
     ASSERT_TRUE(show.running());
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    mouse_event(MOUSEEVENTF_MOVE, cursor.x > 500 ? -200 : 200, 0, 0, 0);
-    EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0)) << "did not end when the mouse moved";
+    POINT before{};
+    GetCursorPos(&before);
+    mouse_event(MOUSEEVENTF_MOVE, before.x > w / 2 ? -200 : 200, 0, 0, 0);
+    POINT after{};
+    GetCursorPos(&after);
+    EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0))
+        << "did not end when the mouse moved from x " << before.x << " to " << after.x << "; show window "
+        << (showWindowOf(show.id()) ? "still there" : "gone") << ", centre " << name(screenColourAt(w / 2, h / 2));
 }
 
 LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
