@@ -50,8 +50,10 @@ Arguments parseArguments(std::string_view commandLine)
     case 'u': {
         args.mode = Mode::uninstall;
         for (std::size_t i = 0; i + 1 < rest.size(); ++i) {
-            if ((rest[i] == '/' || rest[i] == '-') && lower(rest[i + 1]) == 'q') {
-                args.quiet = true;
+            if (rest[i] == '/' || rest[i] == '-') {
+                const char option = lower(rest[i + 1]);
+                args.quiet = args.quiet || option == 'q';
+                args.elevated = args.elevated || option == 'e';
             }
         }
         break;

@@ -44,7 +44,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
         return code;
     }
     case engine::Mode::uninstall:
-        return engine::runUninstall(content, args.quiet);
+        return engine::runUninstall(content, args);
     case engine::Mode::password:
         // No password of its own: the system's is used.
         return 0;

@@ -270,7 +270,8 @@ int runElevated(const std::string& enginePath, bool quiet)
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.lpVerb = "runas";
     info.lpFile = enginePath.c_str();
-    info.lpParameters = quiet ? "/u /q" : "/u";
+    // Marked, so that a run the system started without the full token never asks again.
+    info.lpParameters = quiet ? "/u /q /elevated" : "/u /elevated";
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExA(&info)) {
         return GetLastError() == ERROR_CANCELLED ? kNotElevated : -1;
@@ -286,16 +287,16 @@ int runElevated(const std::string& enginePath, bool quiet)
 
 } // namespace
 
-int runUninstall(const SaverContent& content, bool quiet)
+int runUninstall(const SaverContent& content, const Arguments& args)
 {
-    if (canBeElevated()) {
-        if (const int code = runElevated(content.enginePath, quiet); code >= 0) {
+    if (!args.elevated && canBeElevated()) {
+        if (const int code = runElevated(content.enginePath, args.quiet); code >= 0) {
             return code;
         }
     }
     const std::string caption = content.title;
-    if (!quiet && MessageBoxA(nullptr, text(IDS_REMOVE_QUESTION, content.title).c_str(), caption.c_str(),
-                              MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES) {
+    if (!args.quiet && MessageBoxA(nullptr, text(IDS_REMOVE_QUESTION, content.title).c_str(), caption.c_str(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES) {
         return kDeclined;
     }
     const std::vector<std::string> engineNames = engineFileNames(content.enginePath);
@@ -307,7 +308,7 @@ int runUninstall(const SaverContent& content, bool quiet)
     removeActiveSaverSetting(engineNames, outcome);
     removeOwnSettings(content.title, outcome);
     removeEngine(content.enginePath, outcome);
-    if (!quiet) {
+    if (!args.quiet) {
         std::string message;
         if (outcome.remaining.empty()) {
             message = text(IDS_REMOVED, content.title, outcome.removed);

@@ -2,6 +2,7 @@
 // active saver setting where it names this engine, its settings, and the engine file itself.
 #pragma once
 
+#include "arguments.h"
 #include "saver_content.h"
 
 namespace engine {
@@ -13,6 +14,6 @@ inline constexpr int kDeclined = 1602;         // answered No
 inline constexpr int kNotElevated = 1223;      // elevation was refused
 inline constexpr int kNotAllRemoved = 1603;
 
-int runUninstall(const SaverContent& content, bool quiet);
+int runUninstall(const SaverContent& content, const Arguments& args);
 
 } // namespace engine

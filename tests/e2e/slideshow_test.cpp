@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -234,17 +236,84 @@ HWND showWindowOf(DWORD processId)
     return found.window;
 }
 
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// The limited half of this process's split token, as an administrator's programs start on Vista
+// and later unless elevated; empty where the token is not split.
+OwnedHandle limitedToken()
+{
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) {
+        return {};
+    }
+    const OwnedHandle ownToken(own);
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD size = 0;
+    if (!GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size)) {
+        return {};
+    }
+    const OwnedHandle linkedToken(linked.LinkedToken);
+    TOKEN_ELEVATION_TYPE type{};
+    if (!GetTokenInformation(linked.LinkedToken, TokenElevationType, &type, sizeof type, &size) ||
+        type != TokenElevationTypeLimited) {
+        return {};
+    }
+    HANDLE primary = nullptr;
+    if (!DuplicateTokenEx(linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary,
+                          &primary)) {
+        return {};
+    }
+    return OwnedHandle(primary);
+}
+
+// How many processes were ever in the job: the one started there and all it started.
+// A job whose processes all end when it is closed, so a run that goes wrong leaves none behind.
+OwnedHandle closingJob()
+{
+    OwnedHandle job(CreateJobObjectA(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        job.reset();
+    }
+    return job;
+}
+
+DWORD processesEverIn(HANDLE job)
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                   nullptr)) {
+        return 0;
+    }
+    return accounting.TotalProcesses;
+}
+
 // A process started from a whole command line, as the list of installed programs runs the
-// uninstall command: no quotes added, the system finds the program in it.
+// uninstall command: no quotes added, the system finds the program in it. With a token it runs
+// with that token; with a job, it and every process it starts belong to the job.
 class CommandLine {
 public:
-    explicit CommandLine(const std::string& command)
+    explicit CommandLine(const std::string& command, HANDLE token = nullptr, HANDLE job = nullptr)
     {
         std::string line = command;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        const DWORD flags = job ? CREATE_SUSPENDED : 0;
+        const BOOL started =
+            token ? CreateProcessAsUserA(token, nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                                         &startup, &info)
+                  : CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                                   &info);
+        if (started) {
+            if (job) {
+                AssignProcessToJobObject(job, info.hProcess);
+                ResumeThread(info.hThread);
+            }
             CloseHandle(info.hThread);
             process_ = info.hProcess;
             id_ = info.dwProcessId;
@@ -714,6 +783,38 @@ TEST_P(SlideshowUninstall, UninstallAnsweredYesRemovesEverythingAndSaysSo)
     if (*code == kRemovedAtRestart) {
         EXPECT_NE(said.find("restarts"), std::string::npos) << said;
     }
+    expectNothingLeft(*code);
+}
+
+// An administrator's programs start with the limited token. The settings stay in the process
+// started; the uninstall starts itself again elevated, and that run removes everything. Counted
+// in a job: a run that did not ask, or an elevated one that asked again, gives another count.
+TEST_P(SlideshowUninstall, StartedWithoutElevationOnlyTheUninstallRunsItselfElevated)
+{
+    if (!underWow64()) {
+        GTEST_SKIP() << "Windows before Vista has no elevation";
+    }
+    const OwnedHandle limited = limitedToken();
+    ASSERT_TRUE(limited) << "this prefix gives no split administrator's token";
+    {
+        const OwnedHandle settingsJob = closingJob();
+        ASSERT_TRUE(settingsJob);
+        CommandLine settings("\"" + engine_ + "\" /c", limited.get(), settingsJob.get());
+        HWND box = waitForWindowWithControl(settings.id(), "Screen Saver Settings", IDOK);
+        ASSERT_NE(box, nullptr) << "no settings in the process started";
+        ASSERT_TRUE(pressButton(box, IDCANCEL));
+        EXPECT_EQ(settings.waitForExit(10s), std::optional<DWORD>(0));
+        EXPECT_EQ(processesEverIn(settingsJob.get()), 1u) << "the settings asked for elevation";
+    }
+    const OwnedHandle job = closingJob();
+    ASSERT_TRUE(job);
+    const std::string command = recordedUninstallCommand();
+    CommandLine uninstall(command + " /q", limited.get(), job.get());
+    ASSERT_TRUE(uninstall.started()) << command << ": error " << GetLastError();
+    const std::optional<DWORD> code = uninstall.waitForExit(60s);
+    ASSERT_TRUE(code.has_value()) << processesEverIn(job.get()) << " processes were started";
+    EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
+    EXPECT_EQ(processesEverIn(job.get()), 2u);
     expectNothingLeft(*code);
 }
 

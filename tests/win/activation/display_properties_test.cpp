@@ -85,7 +85,18 @@ TEST(DisplayPropertiesTitles, FromVistaOnScreenSaverSettingsIsFoundAndCancelledT
     const DeskCplStandIn standIn(DESK_CPL_STAND_IN);
     ASSERT_TRUE(standIn.installed());
     const winsys_test::ScopedEnv title("DESK_CPL_STAND_IN_TITLE", driver::kScreenSaverSettingsTitle);
-    EXPECT_EQ(openDisplayProperties(true), vista) << "the polling waits for the window only where it is the system's";
+    bool found = openDisplayProperties(true);
+    if (vista && !found) {
+        // A prefix's first control panel start can outlast the polling; the window that comes late
+        // shows it, and the next start is quick.
+        HWND late = waitForDisplayProperties(20s, driver::kScreenSaverSettingsTitle);
+        const OpenedWindow lateOne(late);
+        ASSERT_NE(late, nullptr) << "no window, late or not";
+        ASSERT_TRUE(closeDisplayProperties());
+        ASSERT_TRUE(lateOne.ended(10s));
+        found = openDisplayProperties(true);
+    }
+    EXPECT_EQ(found, vista) << "the polling waits for the window only where it is the system's";
     HWND window = waitForDisplayProperties(20s, driver::kScreenSaverSettingsTitle);
     const OpenedWindow opened(window);
     ASSERT_NE(window, nullptr);
