@@ -98,6 +98,21 @@ Picture loadThroughOle(const std::string& path)
     return result;
 }
 
+bool startsAsPng(const std::string& path)
+{
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char start[sizeof kSignature] = {};
+    DWORD got = 0;
+    const bool read = ReadFile(file, start, sizeof start, &got, nullptr) && got == sizeof start;
+    CloseHandle(file);
+    return read && std::equal(start, start + sizeof start, kSignature);
+}
+
 // Windows XP keeps GDI+ among its side-by-side assemblies only, not in the system directory.
 // There it is reached through an activation context made from the engine's own resource, which
 // names the assembly; the context is active while the library loads and starts.
@@ -259,25 +274,6 @@ void Picture::draw(HDC target, const RECT& place) const
     SelectObject(source, old);
     DeleteDC(source);
 }
-
-namespace {
-
-bool startsAsPng(const std::string& path)
-{
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char start[sizeof kSignature] = {};
-    DWORD got = 0;
-    const bool read = ReadFile(file, start, sizeof start, &got, nullptr) && got == sizeof start;
-    CloseHandle(file);
-    return read && std::equal(start, start + sizeof start, kSignature);
-}
-
-} // namespace
 
 // The system's own picture loader reads no PNG on Windows, so a PNG goes to GDI+ at once.
 Picture loadPicture(const std::string& path)

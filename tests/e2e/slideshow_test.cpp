@@ -2,6 +2,7 @@
 // carries it: the show full screen and in a preview window, its settings, and its uninstall run
 // exactly as the command the installer recorded.
 #include "driver.h"
+#include "ui/win_handle.h"
 #include "winsys_test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -236,26 +235,21 @@ HWND showWindowOf(DWORD processId)
     return found.window;
 }
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
 // The limited half of this process's split token, as an administrator's programs start on Vista
 // and later unless elevated; empty where the token is not split.
-OwnedHandle limitedToken()
+ui::KernelHandle limitedToken()
 {
     HANDLE own = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) {
         return {};
     }
-    const OwnedHandle ownToken(own);
+    const ui::KernelHandle ownToken(own);
     TOKEN_LINKED_TOKEN linked{};
     DWORD size = 0;
     if (!GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size)) {
         return {};
     }
-    const OwnedHandle linkedToken(linked.LinkedToken);
+    const ui::KernelHandle linkedToken(linked.LinkedToken);
     TOKEN_ELEVATION_TYPE type{};
     if (!GetTokenInformation(linked.LinkedToken, TokenElevationType, &type, sizeof type, &size) ||
         type != TokenElevationTypeLimited) {
@@ -266,14 +260,13 @@ OwnedHandle limitedToken()
                           &primary)) {
         return {};
     }
-    return OwnedHandle(primary);
+    return ui::KernelHandle(primary);
 }
 
-// How many processes were ever in the job: the one started there and all it started.
 // A job whose processes all end when it is closed, so a run that goes wrong leaves none behind.
-OwnedHandle closingJob()
+ui::KernelHandle closingJob()
 {
-    OwnedHandle job(CreateJobObjectA(nullptr, nullptr));
+    ui::KernelHandle job(CreateJobObjectA(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (job && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
@@ -282,6 +275,7 @@ OwnedHandle closingJob()
     return job;
 }
 
+// How many processes were ever in the job: the one started there and all it started.
 DWORD processesEverIn(HANDLE job)
 {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
@@ -461,6 +455,18 @@ protected:
         return std::string(buffer) + "\\";
     }
 
+    // The green PNG is the only picture left; the show must come to it.
+    void expectThePngAloneShown()
+    {
+        ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
+        ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
+        Process show(engine_, "/s");
+        ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+        const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+        EXPECT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::green; }, 15s))
+            << "centre is " << name(screenColourAt(w / 2, h / 2));
+    }
+
     // Nothing of the saver is left, but the engine file where the exit code says it goes at restart.
     void expectNothingLeft(DWORD exitCode)
     {
@@ -541,15 +547,9 @@ TEST_P(SlideshowShow, ShowsEachPictureFittedInTurnSkippingWhatDoesNotDecodeAndEn
 // folder of its own.
 TEST_P(SlideshowShow, ShowsAPngInAFolderThroughGdiPlus)
 {
-    ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
-    ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
     ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
     ASSERT_TRUE(MoveFileA((dataDir_ + "d_green.png").c_str(), (folder_ + "d_green.png").c_str()));
-    Process show(engine_, "/s");
-    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    EXPECT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::green; }, 15s))
-        << "centre is " << name(screenColourAt(w / 2, h / 2));
+    expectThePngAloneShown();
 }
 
 // Windows XP has GDI+ only as a side-by-side assembly, not in its system directory: so has this
@@ -564,13 +564,7 @@ TEST_P(SlideshowShow, ShowsAPngWhereGdiPlusIsOnlyASideBySideAssembly)
         FreeLibrary(direct);
     }
     ASSERT_EQ(direct, nullptr) << "GDI+ still loads from the system directory";
-    ASSERT_TRUE(DeleteFileA((dataDir_ + "a_red.jpg").c_str()));
-    ASSERT_TRUE(DeleteFileA((dataDir_ + "c_blue.bmp").c_str()));
-    Process show(engine_, "/s");
-    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    EXPECT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::green; }, 15s))
-        << "centre is " << name(screenColourAt(w / 2, h / 2));
+    expectThePngAloneShown();
 }
 
 // The move comes once the first picture is on the screen, so the show is surely past its start.
@@ -794,10 +788,10 @@ TEST_P(SlideshowUninstall, StartedWithoutElevationOnlyTheUninstallRunsItselfElev
     if (!underWow64()) {
         GTEST_SKIP() << "Windows before Vista has no elevation";
     }
-    const OwnedHandle limited = limitedToken();
+    const ui::KernelHandle limited = limitedToken();
     ASSERT_TRUE(limited) << "this prefix gives no split administrator's token";
     {
-        const OwnedHandle settingsJob = closingJob();
+        const ui::KernelHandle settingsJob = closingJob();
         ASSERT_TRUE(settingsJob);
         CommandLine settings("\"" + engine_ + "\" /c", limited.get(), settingsJob.get());
         HWND box = waitForWindowWithControl(settings.id(), "Screen Saver Settings", IDOK);
@@ -806,7 +800,7 @@ TEST_P(SlideshowUninstall, StartedWithoutElevationOnlyTheUninstallRunsItselfElev
         EXPECT_EQ(settings.waitForExit(10s), std::optional<DWORD>(0));
         EXPECT_EQ(processesEverIn(settingsJob.get()), 1u) << "the settings asked for elevation";
     }
-    const OwnedHandle job = closingJob();
+    const ui::KernelHandle job = closingJob();
     ASSERT_TRUE(job);
     const std::string command = recordedUninstallCommand();
     CommandLine uninstall(command + " /q", limited.get(), job.get());
