@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Fails when a shipped file outgrows its limit, or when impborl.dll imports anything but
-# KERNEL32.dll (any other import means a runtime crept back in).
-# Usage: check_shipped.sh OBJDUMP STUB STUB_LIMIT LIBRARY LIBRARY_LIMIT   (limits in bytes)
+# Fails when a shipped file outgrows its limit, when impborl.dll imports anything but KERNEL32.dll
+# (any other import means a runtime crept back in), or when the picture saver engine imports a
+# library the first Windows 95 lacks, such as the C runtime msvcrt.dll.
+# Usage: check_shipped.sh OBJDUMP STUB STUB_LIMIT LIBRARY LIBRARY_LIMIT ENGINE ENGINE_LIMIT
+#        (limits in bytes)
 set -euo pipefail
-objdump=$1 stub=$2 stub_limit=$3 library=$4 library_limit=$5
+objdump=$1 stub=$2 stub_limit=$3 library=$4 library_limit=$5 engine=$6 engine_limit=$7
 status=0
 
 check_size() {
@@ -19,6 +21,7 @@ check_size() {
 
 check_size "$stub" "$stub_limit"
 check_size "$library" "$library_limit"
+check_size "$engine" "$engine_limit"
 
 imports=$("$objdump" -p "$library" | awk '/DLL Name:/ {print $3}' | sort -u | tr '\n' ' ')
 if [ "$imports" != "KERNEL32.dll " ]; then
@@ -27,4 +30,12 @@ if [ "$imports" != "KERNEL32.dll " ]; then
 else
   echo "ok   $(basename "$library") imports only KERNEL32.dll"
 fi
+windows95="ADVAPI32.dll GDI32.dll KERNEL32.dll ole32.dll SHELL32.dll USER32.dll"
+for dll in $("$objdump" -p "$engine" | awk '/DLL Name:/ {print $3}'); do
+  if [[ " $windows95 " != *" $dll "* ]]; then
+    echo "FAIL $(basename "$engine") imports $dll (Windows 95 has: $windows95)"
+    status=1
+  fi
+done
+[ "$status" -ne 0 ] || echo "ok   $(basename "$engine") imports only libraries Windows 95 has"
 exit $status
