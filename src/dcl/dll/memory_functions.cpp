@@ -1,5 +1,6 @@
-// The memory functions the compiler calls for copies and fills, which impborl.dll provides itself
-// since it links no C library. Compiled so that these loops are not turned back into calls.
+// The memory functions the compiler calls for copies and fills, which impborl.dll and the picture
+// saver engine provide themselves since they link no C library. Compiled so that these loops are
+// not turned back into calls.
 #include <cstddef>
 
 extern "C" {
