@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -567,23 +568,42 @@ TEST_P(SlideshowShow, ShowsAPngWhereGdiPlusIsOnlyASideBySideAssembly)
     expectThePngAloneShown();
 }
 
-// The move comes once the first picture is on the screen, so the show is surely past its start.
-TEST_P(SlideshowShow, EndsAtARealMouseMovement)
+// Each input comes once the first picture is on the screen, so the show is surely past its start.
+TEST_P(SlideshowShow, EndsAtARealMouseMovementAndAtAClick)
 {
-    Process show(engine_, "/s");
-    ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::red; }, 15s))
-        << "centre is " << name(screenColourAt(w / 2, h / 2));
-    ASSERT_TRUE(show.running());
-    POINT before{};
-    GetCursorPos(&before);
-    mouse_event(MOUSEEVENTF_MOVE, before.x > w / 2 ? -200 : 200, 0, 0, 0);
-    POINT after{};
-    GetCursorPos(&after);
-    EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0))
-        << "did not end when the mouse moved from x " << before.x << " to " << after.x << "; show window "
-        << (showWindowOf(show.id()) ? "still there" : "gone") << ", centre " << name(screenColourAt(w / 2, h / 2));
+    const struct {
+        const char* name;
+        std::function<void()> give;
+    } inputs[] = {
+        {"a move of 200 pixels",
+         [&] {
+             POINT cursor{};
+             GetCursorPos(&cursor);
+             mouse_event(MOUSEEVENTF_MOVE, cursor.x > w / 2 ? -200 : 200, 0, 0, 0);
+         }},
+        {"a click where the cursor is",
+         [] {
+             mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+             mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+         }},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        Process show(engine_, "/s");
+        ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+        ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::red; }, 15s))
+            << "centre is " << name(screenColourAt(w / 2, h / 2));
+        ASSERT_TRUE(show.running());
+        POINT before{};
+        GetCursorPos(&before);
+        input.give();
+        POINT after{};
+        GetCursorPos(&after);
+        EXPECT_EQ(show.waitForExit(10s), std::optional<DWORD>(0))
+            << "did not end; the cursor went from x " << before.x << " to " << after.x << "; show window "
+            << (showWindowOf(show.id()) ? "still there" : "gone") << ", centre " << name(screenColourAt(w / 2, h / 2));
+    }
 }
 
 LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
