@@ -31,11 +31,15 @@ else
   echo "ok   $(basename "$library") imports only KERNEL32.dll"
 fi
 windows95="ADVAPI32.dll GDI32.dll KERNEL32.dll ole32.dll SHELL32.dll USER32.dll"
-for dll in $("$objdump" -p "$engine" | awk '/DLL Name:/ {print $3}'); do
-  if [[ " $windows95 " != *" $dll "* ]]; then
-    echo "FAIL $(basename "$engine") imports $dll (Windows 95 has: $windows95)"
-    status=1
-  fi
+engine_imports=$("$objdump" -p "$engine" | awk '/DLL Name:/ {print $3}')
+foreign=
+for dll in $engine_imports; do
+  [[ " $windows95 " == *" $dll "* ]] || foreign="$foreign $dll"
 done
-[ "$status" -ne 0 ] || echo "ok   $(basename "$engine") imports only libraries Windows 95 has"
+if [ -z "$engine_imports" ] || [ -n "$foreign" ]; then
+  echo "FAIL $(basename "$engine") imports:${foreign:- nothing readable} (Windows 95 has: $windows95)"
+  status=1
+else
+  echo "ok   $(basename "$engine") imports only libraries Windows 95 has"
+fi
 exit $status
