@@ -11,6 +11,15 @@ inline constexpr int32_t kResultFileInUse = -32; // a file (not a .scr) cannot b
 inline constexpr int32_t kResultSaverInUse = -38; // a screen saver engine (.scr) cannot be deleted
 
 bool fileExists(const std::string& path); // a file (not a directory) is at path
+
+// A junction, directory symbolic link or mount point: a walk that deletes or moves removes or
+// renames such a directory as itself and never enters it, whether it is the walk's root or inside.
+inline bool isDirectoryLink(unsigned long attributes)
+{
+    constexpr unsigned long directory = 0x10; // FILE_ATTRIBUTE_DIRECTORY
+    constexpr unsigned long reparsePoint = 0x400; // FILE_ATTRIBUTE_REPARSE_POINT
+    return attributes != 0xFFFFFFFFul && (attributes & directory) && (attributes & reparsePoint);
+}
 bool directoryExists(const std::string& path); // a directory is at path
 
 // The WINDIR environment value with a final backslash.
