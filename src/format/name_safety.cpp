@@ -18,15 +18,6 @@ char upper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
-}
 
 // Windows maps these names to devices in every directory and with any extension ("nul.txt"),
 // ignoring spaces before the extension.
@@ -125,6 +116,23 @@ std::string_view describe(NameProblem problem)
         return "name holds a character Windows does not allow";
     }
     return "unknown name problem";
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return false;
+    return true;
+}
+
+bool isEngineNameOf(std::string_view name, std::string_view title)
+{
+    constexpr std::string_view extension = ".scr";
+    return name.size() == title.size() + extension.size() && equalsIgnoringCase(name.substr(0, title.size()), title) &&
+           equalsIgnoringCase(name.substr(title.size()), extension);
 }
 
 } // namespace format

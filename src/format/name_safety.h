@@ -29,4 +29,12 @@ std::string_view describe(NameProblem problem);
 // registry key name: it must be none of "", "." or "..", and plain in each of those forms.
 NameProblem checkSaverName(std::string_view name);
 
+// Two names equal but for the case of ASCII letters, as Windows compares file names.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// The engine of the saver title is "<title>.scr": the file the saver's uninstall entry, its
+// activation and the next install's upgrade all look for. Any other name would make the package
+// write another saver's engine.
+bool isEngineNameOf(std::string_view name, std::string_view title);
+
 } // namespace format

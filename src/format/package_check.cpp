@@ -18,14 +18,6 @@ std::string slotLabel(std::size_t slot)
 }
 
 // Which optional slot the header says the installer will read.
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
-
 bool slotUsed(const PackageHeader& header, std::size_t slot)
 {
     switch (static_cast<Slot>(slot)) {
@@ -117,9 +109,9 @@ void checkEntry(std::size_t slot, EntryView& view, std::uint64_t fileSize, std::
     if (e.compressed != 0 && view.extentValid && std::uint64_t(e.compressedSize) != view.dataLength)
         findings.note(where, "compressedSize " + std::to_string(e.compressedSize) + " differs from the extent of " +
                                  std::to_string(view.dataLength) + " bytes");
-    if (slot == index(Slot::engine) && !equalsIgnoringCase(view.name, titleText(header) + ".scr"))
-        findings.note(where, "engine named " + quoted(view.name) + ", but the uninstall entry and saver detection use " +
-                                 quoted(titleText(header) + ".scr"));
+    if (slot == index(Slot::engine) && !isEngineNameOf(view.name, titleText(header)))
+        findings.fault(where, "engine named " + quoted(view.name) + ", but it must be " +
+                                  quoted(titleText(header) + ".scr") + ", the title's engine (the installer refuses it, -610)");
     if (e.kind != kSlotKinds[slot])
         findings.note(where, "kind " + std::to_string(e.kind) + " where the packer writes " +
                                  std::to_string(kSlotKinds[slot]));
@@ -138,6 +130,17 @@ void checkEntry(std::size_t slot, EntryView& view, std::uint64_t fileSize, std::
     }
     if (const NameProblem p = checkName(view.destination.name, false); p != NameProblem::none)
         findings.fault(where, "written as " + quoted(view.destination.name) + ": " + std::string(describe(p)));
+    else if (slot == index(Slot::engine) && view.destination.base != BaseDir::systemDir)
+        findings.fault(where, "kind " + std::to_string(e.kind) + " would not put the engine in the system directory "
+                                  "(the installer refuses it, -610)");
+    else if (slot != index(Slot::engine) && view.destination.base == BaseDir::systemDir)
+        findings.fault(where, "kind " + std::to_string(e.kind) + " writes " + quoted(view.destination.name) +
+                                  " into the system directory, where it could replace a file of Windows or of another "
+                                  "program (the installer refuses it when such a file exists, -611)" +
+                                  (slot == index(Slot::flashInstaller)
+                                       ? std::string("; name the player's setup \"flashax7.exe\" or "
+                                                     "\"install_flash_player_active_x.msi\"")
+                                       : std::string()));
 }
 
 void checkOverlaps(const std::array<EntryView, kSlotCount>& entries, Findings& findings)

@@ -232,9 +232,9 @@ TEST_F(FailedUpgrade, DamagedPackageLeavesTheEarlierSaverAsItWas)
     }
 }
 
-// A file of the earlier saver held open by another program stays where it is; writing the new
-// one over it fails (a data file member, then the readme copied at the end), and the rest of the
-// earlier saver comes back around it.
+// A file of the earlier saver held open by another program (a data file member, the readme)
+// cannot be set aside: the upgrade is refused with the system's sharing violation before anything
+// is written, and whatever had been moved aside comes back.
 TEST_F(FailedUpgrade, FileInUseLeavesTheEarlierSaverAsItWas)
 {
     const std::string dataDir = outcome::systemDir() + kTitle + " dir\\";
@@ -250,6 +250,25 @@ TEST_F(FailedUpgrade, FileInUseLeavesTheEarlierSaverAsItWas)
         }
         expectEarlierSaverBack(inUse);
     }
+}
+
+// A package titled "Sea" whose engine entry is named after the installed saver would write over
+// that saver's engine without setting it aside, and its clean-up would delete it: refused at
+// start-up, the installed saver stays whole and nothing of "Sea" appears.
+TEST_F(FailedUpgrade, AnEngineNamedAfterAnotherSaverIsRefusedAndThatSaverStaysWhole)
+{
+    const std::string sea = damaged("sea.exe", [](outcome::InstallerImage& image) {
+        format::setTitle(image.table().header, "Sea");
+    });
+    const outcome::Run run = outcome::runAnsweringDialogs(sea, "/q");
+    ASSERT_TRUE(run.exitCode.has_value()) << "the installer did not end";
+    EXPECT_EQ(run.code(), -610);
+    ASSERT_FALSE(run.dialogs.empty());
+    EXPECT_NE(run.dialogs[0].text.find("is not named after the screen saver"), std::string::npos)
+        << run.dialogs[0].text;
+    expectEarlierSaverBack("engine named after the installed saver");
+    EXPECT_FALSE(fileExists(outcome::systemDir() + "Sea.scr"));
+    EXPECT_FALSE(directoryExists(outcome::systemDir() + "Sea dir"));
 }
 
 // The bytes of a file as read through a handle another program holds open.

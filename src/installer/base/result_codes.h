@@ -46,5 +46,7 @@ inline constexpr int32_t badFlashVersion = -606;   // a Flash version index othe
 inline constexpr int32_t settingNotWritten = -607; // the system settings (system.ini) could not be written
 inline constexpr int32_t installerDamaged = -608;  // the installer's checksum trailer does not match its bytes
 inline constexpr int32_t flashNotNeededContradiction = -609; // needs no player, yet plays a movie or carries one
+inline constexpr int32_t engineMisnamed = -610;     // the engine entry is not the title's ".scr" in the system directory
+inline constexpr int32_t replacesSystemFile = -611; // another entry would replace a file already in the system directory
 
 } // namespace result

@@ -7,6 +7,7 @@
 #include "base/result_codes.h"
 #include "name_safety.h"
 #include "package/reader_messages.h"
+#include "winsys/QLX_FileUtils.h"
 
 namespace package {
 
@@ -52,6 +53,28 @@ Refusal checkEntry(std::size_t slot, const format::PackageEntry& entry, const st
     if (entry.compressed != 0 &&
         (entry.expandedSize < 0 || entry.expandedSize > format::extentLength(entry) * kMaxExpansionRatio))
         return refuse(result::badSize, entryItem(slot, name));
+    return {};
+}
+
+Refusal checkSystemDirWrites(const format::PackageTable& table, const std::string& systemDir)
+{
+    const std::size_t engineSlot = format::index(format::Slot::engine);
+    for (std::size_t slot = 1; slot < format::kSlotCount; ++slot) {
+        const format::PackageEntry& entry = table.entries[slot];
+        if (format::isEmpty(entry))
+            continue;
+        std::string name = format::entryName(entry);
+        if (slot == format::index(format::Slot::splash))
+            name = format::splashFileName(table.header.mode, name);
+        const format::Destination destination = format::destinationFor(entry.kind, name);
+        const bool inSystemDir = destination.base == format::BaseDir::systemDir;
+        if (slot == engineSlot) {
+            if (!inSystemDir || !format::isEngineNameOf(destination.name, format::titleText(table.header)))
+                return refuse(result::engineMisnamed, entryItem(slot, name));
+        } else if (inSystemDir && fileExists(systemDir + destination.name)) {
+            return refuse(result::replacesSystemFile, entryItem(slot, name));
+        }
+    }
     return {};
 }
 

@@ -35,7 +35,7 @@ Refusal checkPackage(const format::PackageTable& table, std::int64_t fileSize)
         if (Refusal refusal = checkEntry(slot, entry, name, fileSize))
             return refusal;
     }
-    return {};
+    return checkSystemDirWrites(table, installPaths().SystemDir);
 }
 
 // One optional slot from its own opening of the package copy.

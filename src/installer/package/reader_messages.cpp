@@ -24,6 +24,8 @@ unsigned reasonId(std::int32_t code)
     case result::noDestination: return IDS_REFUSED_NO_DESTINATION;
     case result::badFlashVersion: return IDS_REFUSED_FLASH_VERSION;
     case result::flashNotNeededContradiction: return IDS_REFUSED_NO_PLAYER_CONTRADICTION;
+    case result::engineMisnamed: return IDS_REFUSED_ENGINE_NAME;
+    case result::replacesSystemFile: return IDS_REFUSED_SYSTEM_FILE;
     default: return 0;
     }
 }

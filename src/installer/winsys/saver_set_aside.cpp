@@ -22,6 +22,11 @@ namespace {
 constexpr const char* kSetAsideSuffix = ".zqa";
 constexpr const char* kDataDirSuffix = " dir\\";
 
+std::string withoutTrailingBackslash(const std::string& path)
+{
+    return !path.empty() && path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
+}
+
 // What this install set aside and remembered: set for the install's length, owned by this unit.
 struct ThisInstall {
     SetAsideCopy copy;
@@ -38,21 +43,28 @@ ThisInstall& thisInstall()
 // directory is the same drive there.
 bool renameItem(const std::string& from, const std::string& to)
 {
-    const std::string source = from.back() == '\\' ? from.substr(0, from.size() - 1) : from;
-    const std::string target = to.back() == '\\' ? to.substr(0, to.size() - 1) : to;
+    const std::string source = withoutTrailingBackslash(from);
+    const std::string target = withoutTrailingBackslash(to);
     if (Win9X()) return MoveFileA(source.c_str(), target.c_str()) != 0;
     return MoveFileExA(source.c_str(), target.c_str(), 0) != 0;
 }
 
-// Moves a file no other program holds open: one in use stays, as its deletion would have failed.
-bool moveUnusedFile(const std::string& from, const std::string& to)
+// Moves a file no other program holds open: the system's error when it is in use or stays.
+DWORD moveUnusedFile(const std::string& from, const std::string& to)
 {
     ui::FileHandle probe(CreateFileA(from.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                      nullptr));
-    if (!probe) return false;
+    if (!probe) return GetLastError();
     probe.reset();
-    return renameItem(from, to);
+    return renameItem(from, to) ? ERROR_SUCCESS : GetLastError();
 }
+
+DWORD renameAny(const std::string& from, const std::string& to)
+{
+    return renameItem(from, to) ? ERROR_SUCCESS : GetLastError();
+}
+
+using MoveFn = DWORD (*)(const std::string&, const std::string&);
 
 bool sameFile(const std::string& a, const std::string& b)
 {
@@ -60,24 +72,44 @@ bool sameFile(const std::string& a, const std::string& b)
     return !shortA.empty() && lowerAscii(shortA) == lowerAscii(shortPathOf(b));
 }
 
-// Moves every entry of the directory from into the directory to (both ending with a backslash),
-// making to and its subdirectories with from's attributes; what cannot be moved stays. Removes
-// from when it is left empty. True when to exists.
-bool moveTree(const std::string& from, const std::string& to, bool (*moveFile)(const std::string&, const std::string&))
+bool existsAtAll(const std::string& path)
 {
-    if (!directoryExists(to) && !CreateDirectoryA(to.c_str(), nullptr)) return false;
+    return GetFileAttributesA(withoutTrailingBackslash(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The first item a move left behind, and the system's reason.
+struct MoveFailure {
+    std::string path;
+    DWORD error = ERROR_SUCCESS;
+    explicit operator bool() const { return error != ERROR_SUCCESS; }
+    void keepFirst(const MoveFailure& other)
+    {
+        if (!*this) *this = other;
+    }
+};
+
+// Moves every entry of the directory from into the directory to (both ending with a backslash),
+// making to and its subdirectories with from's attributes, and removes from once it is empty.
+// Every item is tried; gives the first that stayed. A root that is a directory link moves as
+// itself, never what it points to, which is not the saver's.
+MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn moveFile)
+{
+    if (isDirectoryLink(GetFileAttributesA(withoutTrailingBackslash(from).c_str()))) {
+        return {from, renameAny(from, to)};
+    }
+    if (!directoryExists(to) && !CreateDirectoryA(to.c_str(), nullptr)) return {to, GetLastError()};
+    MoveFailure failure;
     WIN32_FIND_DATAA entry{};
     if (const ui::FindHandle listing(FindFirstFileA((from + "*.*").c_str(), &entry)); listing) {
         do {
             const std::string item = entry.cFileName;
             if (item == "." || item == "..") continue;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                // A junction or directory link moves as itself: what it points to is not ours.
-                renameItem(from + item, to + item);
+                failure.keepFirst({from + item, renameAny(from + item, to + item)});
             } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                moveTree(from + item + "\\", to + item + "\\", moveFile);
+                failure.keepFirst(moveTree(from + item + "\\", to + item + "\\", moveFile));
             } else {
-                moveFile(from + item, to + item);
+                failure.keepFirst({from + item, moveFile(from + item, to + item)});
             }
         } while (FindNextFileA(listing.get(), &entry));
     }
@@ -85,9 +117,12 @@ bool moveTree(const std::string& from, const std::string& to, bool (*moveFile)(c
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         SetFileAttributesA(to.c_str(), attributes);
         SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!RemoveDirectoryA(from.c_str())) SetFileAttributesA(from.c_str(), attributes);
+        if (!RemoveDirectoryA(from.c_str())) {
+            failure.keepFirst({from, GetLastError()});
+            SetFileAttributesA(from.c_str(), attributes);
+        }
     }
-    return true;
+    return failure;
 }
 
 // Puts back whatever of the copy is set aside; gives the set-aside paths of what stays aside.
@@ -100,7 +135,7 @@ std::vector<std::string> putBackFiles(const SetAsideCopy& copy)
     }
     for (const std::string& dataDir : copy.dataDirs) {
         const std::string aside = setAsideName(dataDir);
-        if (directoryExists(aside) && (!moveTree(aside, dataDir, renameItem) || directoryExists(aside))) {
+        if (existsAtAll(aside) && (moveTree(aside, dataDir, renameAny) || existsAtAll(aside))) {
             keptAside.push_back(aside);
         }
     }
@@ -155,13 +190,37 @@ SetAsideCopy remember(const std::vector<std::string>& dirs, const std::string& n
     return copy;
 }
 
-// Sets aside every item of the copy; 0, or the failure with everything put back.
+// Tells the user why the earlier saver stays as it is, naming the item in the way.
+void reportNotSetAside(const std::string& path)
+{
+    ui::messageDialog(resourceText(IDS_SAVER_NOT_SET_ASIDE) + "\r\n" + path, ui::DialogKind::error,
+                      {ui::DialogButton::abort});
+}
+
+// A set-aside name already taken holds what an earlier run could not put back: it is never
+// merged into, and so never deleted with this install's copy.
+MoveFailure takenSetAsideName(const SetAsideCopy& copy)
+{
+    for (const std::vector<std::string>* items : {&copy.engines, &copy.dataDirs}) {
+        for (const std::string& item : *items) {
+            if (const std::string aside = setAsideName(item); existsAtAll(aside)) return {aside, ERROR_ALREADY_EXISTS};
+        }
+    }
+    return {};
+}
+
+// Sets aside every item of the copy, or nothing: 0, or the failure with everything put back.
+// An engine in use gives result::saverInUse; any other item that stays, the system's error.
 int32_t moveAside(const SetAsideCopy& copy, int engineAttempts)
 {
+    if (const MoveFailure taken = takenSetAsideName(copy)) {
+        reportNotSetAside(taken.path);
+        return static_cast<int32_t>(taken.error);
+    }
     for (const std::string& engine : copy.engines) {
         bool moved = false;
         for (int attempt = 0; attempt < engineAttempts && !moved; ++attempt) {
-            moved = moveUnusedFile(engine, setAsideName(engine));
+            moved = moveUnusedFile(engine, setAsideName(engine)) == ERROR_SUCCESS;
         }
         if (!moved) {
             putBackFiles(copy);
@@ -169,10 +228,11 @@ int32_t moveAside(const SetAsideCopy& copy, int engineAttempts)
         }
     }
     for (const std::string& dataDir : copy.dataDirs) {
-        if (!moveTree(dataDir, setAsideName(dataDir), moveUnusedFile)) {
-            const DWORD error = GetLastError();
-            putBackFiles(copy);
-            return error != 0 ? static_cast<int32_t>(error) : static_cast<int32_t>(ERROR_GEN_FAILURE);
+        if (const MoveFailure failure = moveTree(dataDir, setAsideName(dataDir), moveUnusedFile)) {
+            const std::vector<std::string> keptAside = putBackFiles(copy);
+            reportNotSetAside(failure.path);
+            if (!keptAside.empty()) reportNotRestored(keptAside);
+            return static_cast<int32_t>(failure.error);
         }
     }
     return result::ok;

@@ -14,10 +14,11 @@ std::string setAsideName(const std::string& path);
 
 // Remembers system.ini's screen saver line and the uninstall entry of name, then renames the
 // engine file and the data directory of name in each of dirs, after writing down what it sets
-// aside in a record beside them. Engines go first, each tried up to
-// engineAttempts times while another program holds it open; a file in a data directory that is
-// in use stays in place. Nothing is copied. 0; or, with everything put back as it was,
-// result::saverInUse when an engine could not be moved, or the system's error code.
+// aside in a record beside them. Engines go first, each tried up to engineAttempts times while
+// another program holds it open. All or nothing: when any item stays (in use, or its set-aside
+// name already taken by what an earlier run could not put back), everything moved goes back, the
+// user is told which item, and the result is result::saverInUse for an engine, else the system's
+// error code (32 for a file in use, 183 for a name taken). Nothing is copied.
 int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& name, int engineAttempts);
 
 // Puts the set-aside copy back in its place, with its uninstall entry and screen saver line; for

@@ -125,6 +125,14 @@ TEST(PackageCheck, ReportsEachBrokenRule)
          "header", "carriesFlash is set"},
         {"empty title", [](auto& t) { format::setTitle(t.header, ""); }, "header", "title"},
         {"title with separator", [](auto& t) { format::setTitle(t.header, "a\\..\\b"); }, "header", "title"},
+        {"engine named after another saver", [](auto& t) { format::setEntryName(t.entries[6], "engine.scr"); },
+         "slot 6", "must be"},
+        {"engine kept out of the system directory", [](auto& t) { t.entries[6].kind = 5; }, "slot 6",
+         "would not put the engine"},
+        {"support file into the system directory", [](auto& t) { t.entries[7].kind = 2; }, "slot 7",
+         "into the system directory"},
+        {"kind 3 renamed into the system directory", [](auto& t) { t.entries[9].kind = 3; }, "slot 9",
+         "into the system directory"},
     };
     for (const Case& c : cases) {
         Built b = validPackage();
@@ -142,13 +150,11 @@ TEST(PackageCheck, ToleratedDeviationsAreNotes)
     b.table.entries[9].start -= 5;        // overlaps slot 8
     b.table.header.mode = 0;
     b.table.header.flashVersionIndex = 2; // no player needed
-    format::setEntryName(b.table.entries[6], "engine.scr");
     const format::PackageView view = format::inspectPackage(assemble(b.table, fileSize()), kStub);
     EXPECT_FALSE(view.findings.hasFaults()) << dump(view.findings);
     EXPECT_TRUE(mentions(view.findings, format::Severity::note, "slot 7", "expandedSize"));
     EXPECT_TRUE(mentions(view.findings, format::Severity::note, "slot 9", "overlaps"));
     EXPECT_TRUE(mentions(view.findings, format::Severity::note, "header", "mode 0"));
-    EXPECT_TRUE(mentions(view.findings, format::Severity::note, "slot 6", "uninstall entry"));
 }
 
 TEST(PackageCheck, ShortFileAndOffsetsPastTheEnd)

@@ -237,7 +237,7 @@ TEST_F(AuthorMistakes, WarningsBuildUnlessTheyAreErrors)
     // The same sizes at the area's own size, and a player carried, warn of nothing.
     for (const std::string& manifest :
          {kManifest, changed(changed(kManifest, "splash.jpg", "splash.bmp"), "\"jpeg\"", "\"bitmap\""),
-          changed(kManifest, "\"none\"", "\"8\"") + "[slot.flash_installer]\nfile = \"player.exe\"\n"}) {
+          changed(kManifest, "\"none\"", "\"8\"") + "[slot.flash_installer]\nfile = \"player.exe\"\nname = \"flashax7.exe\"\n"}) {
         dir.writeText("build.toml", manifest);
         std::string out;
         EXPECT_EQ(runSspackIn(dir.path(), "build build.toml -o out.exe --werror", &out), 0) << out;

@@ -158,6 +158,16 @@ TEST(Build, RefusesInputTheInstallerCannotUse)
          [](auto& in) { in.slots[10]->compress = sspack::CompressChoice::never; },
          "empty file"},
         {"kind without destination", [](auto& in) { in.slots[7]->kind = 0; }, "no destination"},
+        {"engine named after another saver", [](auto& in) { in.slots[6]->name = "Other Saver.scr"; }, "must be"},
+        {"support file into the system directory", [](auto& in) { in.slots[9]->kind = 2; }, "system directory"},
+        {"player setup under another name",
+         [](auto& in) {
+             in.header.carriesFlash = 1;
+             in.slots[2] = in.slots[9];
+             in.slots[2]->name = "player.exe";
+             in.slots[2]->kind = 3;
+         },
+         "name the player's setup"},
     };
     for (const Case& c : cases) {
         sspack::PackageInput input = sampleInput();

@@ -23,7 +23,7 @@ protected:
         writeSlotFiles(dir);
         dir.write("splash.jpg", noise(900, 2));
         dir.write("splash.swf", repetitive(300, 9));
-        dir.write("player.exe", repetitive(500, 10));
+        dir.write("flashax7.exe", repetitive(500, 10));
         dir.write("members/a.jpg", noise(200, 8));
         EXPECT_EQ(runSspack("data " + path("members") + " -o " + path("saver.ssd") + " --title Tide"), 0);
     }
@@ -87,7 +87,7 @@ TEST_F(FlashNeed, EachSpellingReachesTheHeaderAndIsListedAndVerified)
     // A player version with its setup carried says so.
     std::string out;
     ASSERT_EQ(build("mode = \"movie\"\nflash = \"8\"\n",
-                    "[slot.splash]\nfile = \"splash.swf\"\n[slot.flash_installer]\nfile = \"player.exe\"\n", out),
+                    "[slot.splash]\nfile = \"splash.swf\"\n[slot.flash_installer]\nfile = \"flashax7.exe\"\n", out),
               0)
         << out;
     EXPECT_EQ(sspack::readFile(dir.path() / "out.exe").at(kCarriesFlashByte), 1);
@@ -107,7 +107,7 @@ TEST_F(FlashNeed, ContradictionsAndBadValuesAreRefusedWithTheFix)
         {"mode = \"movie-reused\"\nflash_version_index = 2\n", "[slot.splash]\nfile = \"splash.swf\"\n",
          "use a picture splash (mode = \"jpeg\" or \"bitmap\")"},
         {"mode = \"jpeg\"\nflash = \"none\"\n",
-         "[slot.splash]\nfile = \"splash.jpg\"\n[slot.flash_installer]\nfile = \"player.exe\"\n",
+         "[slot.splash]\nfile = \"splash.jpg\"\n[slot.flash_installer]\nfile = \"flashax7.exe\"\n",
          "remove [slot.flash_installer] and carries_flash"},
         {"mode = \"jpeg\"\nflash = \"6\"\n", "[slot.splash]\nfile = \"splash.jpg\"\n",
          "flash must be \"none\" (no Flash Player needed), \"7\" (7.0 r19) or \"8\" (8.0 r22)"},

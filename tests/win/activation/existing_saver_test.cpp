@@ -201,23 +201,68 @@ TEST_F(ExistingSaver, RestoreWithoutAnEarlierCopyPutsBackTheScreenSaverLine)
     EXPECT_EQ(activeSaverSetting(), "C:\\OTHER.SCR");
 }
 
-// A file another program holds open stays in place (its deletion would fail too); the rest of
-// the data directory is set aside, and comes back around it.
-TEST_F(ExistingSaver, AFileInUseInTheDataDirectoryStaysInPlace)
+// Setting aside is all or nothing: when one file of the data directory is held open by another
+// program (an antivirus reading a picture), everything moved so far goes back, the user is told
+// which file, and the upgrade is refused with the system's code. Left in place, the file would be
+// lost if the upgrade failed later and its clean-up took it for the new saver's.
+TEST_F(ExistingSaver, AFileInUseInTheDataDirectoryRefusesTheUpgradeAndMovesNothing)
 {
     makeEngine(system);
     makeDataDir(system);
+    writeFile(system / (kName + " dir\\media\\zz last.jpg"), "old picture");
     const std::string busy = system / (kName + " dir\\media\\clip.swf");
     const winsys_test::LockedFile lock(busy);
     ASSERT_TRUE(lock.locked());
-    EXPECT_EQ(prepare(false), result::ok);
-    EXPECT_TRUE(exists(busy));
-    EXPECT_FALSE(exists(system / (kName + " dir\\saver.dat")));
-    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir.zqa\\saver.dat")), "old data");
-    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+    activation_test::DialogAnswerer error("Error", IDABORT);
+    EXPECT_EQ(prepare(false), ERROR_SHARING_VIOLATION);
+    error.join();
+    ASSERT_TRUE(error.answered());
+    EXPECT_NE(error.text().find(busy), std::string::npos) << error.text();
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "old engine");
     EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\saver.dat")), "old data");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\media\\zz last.jpg")), "old picture");
     EXPECT_TRUE(exists(busy));
-    EXPECT_FALSE(exists(system / (kName + " dir.zqa")));
+    for (const std::string& aside : {kName + ".scr.zqa", kName + " dir.zqa"}) {
+        EXPECT_FALSE(exists(system / aside)) << aside;
+    }
+    EXPECT_FALSE(exists(setAsideRecordPath(system.path(), kName)));
+    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+}
+
+// What an earlier run could not put back stays under its set-aside name for the user: a new
+// install never merges into it (its success would delete it with its own copy).
+TEST_F(ExistingSaver, ASetAsideNameAlreadyTakenRefusesTheUpgradeAndTouchesNeither)
+{
+    struct Case {
+        const char* label;
+        std::string taken;
+    };
+    for (const Case& c : {Case{"data directory", kName + " dir.zqa\\"}, Case{"engine", kName + ".scr.zqa"}}) {
+        SCOPED_TRACE(c.label);
+        makeEngine(system);
+        makeDataDir(system);
+        const std::string taken = system / c.taken;
+        if (taken.back() == '\\') {
+            CreateDirectoryA(taken.c_str(), nullptr);
+            writeFile(taken + "kept.jpg", "kept from before");
+        } else {
+            writeFile(taken, "kept from before");
+        }
+        activation_test::DialogAnswerer error("Error", IDABORT);
+        EXPECT_EQ(prepare(false), ERROR_ALREADY_EXISTS);
+        error.join();
+        EXPECT_TRUE(error.answered());
+        EXPECT_EQ(winsys_test::readFile(taken.back() == '\\' ? taken + "kept.jpg" : taken), "kept from before");
+        EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "old engine");
+        EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\saver.dat")), "old data");
+        EXPECT_FALSE(exists(setAsideRecordPath(system.path(), kName)));
+        if (taken.back() == '\\') {
+            DeleteFileA((taken + "kept.jpg").c_str());
+            RemoveDirectoryA(taken.c_str());
+        } else {
+            DeleteFileA(taken.c_str());
+        }
+    }
 }
 
 // What cannot go back (its place is taken by a file in use) is reported and kept under its

@@ -18,6 +18,9 @@ const std::string kBadExtent = "The installer file records data that lies outsid
 const std::string kBadSize = "The installer file records a size that its data cannot hold.";
 const std::string kNoDestination = "The installer file holds a file of a kind that has no destination folder.";
 const std::string kFlashVersion = "The installer file asks for a Flash Player version that does not exist.";
+const std::string kEngineName = "The installer file's screen saver engine is not named after the screen saver, so it "
+                                "could replace another screen saver.";
+const std::string kSystemFile = "The installer file would replace a file that is already in the Windows system folder.";
 const std::string kNoPlayerContradiction = "The installer file says that the screen saver needs no Flash Player, but it "
                                            "shows a Flash movie or carries the player.";
 
@@ -95,6 +98,35 @@ std::vector<TableCase> tableCases()
              t.header.carriesFlash = 1;
          },
          result::flashNotNeededContradiction, kNoPlayerContradiction},
+        {"engine_named_after_another_saver",
+         [](T& t, const Layout&, std::int64_t) { rename(t.entries[6], "Other Saver.scr"); }, result::engineMisnamed,
+         kEngineName},
+        {"engine_without_its_extension", [](T& t, const Layout&, std::int64_t) { rename(t.entries[6], "Saver.exe"); },
+         result::engineMisnamed, kEngineName},
+        {"engine_kind_not_the_system_directory", [](T& t, const Layout&, std::int64_t) { t.entries[6].kind = 5; },
+         result::engineMisnamed, kEngineName},
+        {"support_file_over_a_system_file",
+         [](T& t, const Layout& l, std::int64_t) {
+             winsys_test::writeFile(l.sys() + "shared.dll", "the system's");
+             rename(t.entries[7], "shared.dll");
+             t.entries[7].kind = 2;
+         },
+         result::replacesSystemFile, kSystemFile},
+        {"kind_3_renamed_over_a_system_library",
+         [](T& t, const Layout& l, std::int64_t) {
+             winsys_test::writeFile(l.sys() + "shared.dll", "the system's");
+             rename(t.entries[9], "shared.exe");
+             t.entries[9].kind = 3;
+         },
+         result::replacesSystemFile, kSystemFile},
+        {"splash_over_another_saver",
+         [](T& t, const Layout& l, std::int64_t) {
+             winsys_test::writeFile(l.sys() + "Other Saver.scr", "another saver");
+             t.entries[3] = t.entries[7];
+             rename(t.entries[3], "Other Saver.scr");
+             t.entries[3].kind = 2;
+         },
+         result::replacesSystemFile, kSystemFile},
     };
 }
 
@@ -152,6 +184,30 @@ TEST_F(EntryRefusalTest, ANameThatLeavesItsDirectoryIsNeitherClearedNorWritten)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].text.find(kUnsafeName), std::string::npos);
     EXPECT_NE(seen[0].text.find("entry 6 \"..\\outside\\victim.scr\""), std::string::npos) << seen[0].text;
+}
+
+// A package titled "Saver" whose engine entry is named after the installed "Other Saver" would
+// write over that saver's engine without setting it aside, and its clean-up would delete it.
+TEST_F(EntryRefusalTest, AnotherSaversEngineIsNeitherReplacedNorDeleted)
+{
+    winsys_test::writeFile(layout.sys() + "Other Saver.scr", "the other saver's engine");
+    pkg.layout();
+    rename(pkg.table.entries[6], "other saver.SCR");
+    writeCopy(false);
+    EXPECT_EQ(package::readPackageTableAt(pkg.offset), result::engineMisnamed);
+    EXPECT_EQ(winsys_test::readFile(layout.sys() + "Other Saver.scr"), "the other saver's engine");
+    EXPECT_EQ(Layout::filesIn(layout.work()), std::vector<std::string>{"temp.dat"});
+}
+
+// The engine's own name in another case is the same file on Windows, and an upgrade writes over
+// its own earlier engine (set aside before): neither is refused.
+TEST_F(EntryRefusalTest, TheTitlesEngineInAnyCaseIsAccepted)
+{
+    winsys_test::writeFile(layout.sys() + "Saver.scr", "the earlier engine");
+    pkg.layout();
+    rename(pkg.table.entries[6], "SAVER.scr");
+    writeCopy(false);
+    EXPECT_EQ(package::readPackageTableAt(pkg.offset), 0);
 }
 
 TEST_F(EntryRefusalTest, TheLastByteOfTheFileIsAValidExtentEnd)
