@@ -32,7 +32,9 @@ Expander::Expander()
         compressor_ = activeScope->compressor_;
         return;
     }
-    compressor_ = std::make_shared<TCompressor>(installPaths().WorkDir);
+    // Not make_shared: built without type information, its control block would call into the
+    // runtime's type comparison, which draws in the exception machinery.
+    compressor_ = std::shared_ptr<TCompressor>(new TCompressor(installPaths().WorkDir));
     // A library that failed to load is tried again by the next expansion, as without a scope.
     if (activeScope && compressor_->loaded)
         activeScope->compressor_ = compressor_;
