@@ -62,6 +62,10 @@ SaverContent findSaverContent()
     content.pathProblem = own.problem;
     // A path with a wildcard would be a search for other files.
     content.enginePath = own.problem == PathProblem::none ? longPath(own.path) : own.path;
+    // Started by its short name, the long one may still have characters the code page lacks.
+    if (content.pathProblem == PathProblem::none && hasWildcard(content.enginePath)) {
+        content.pathProblem = PathProblem::wildcard;
+    }
     const std::size_t slash = content.enginePath.find_last_of("\\/");
     const std::string dir = content.enginePath.substr(0, slash + 1);
     std::string name = content.enginePath.substr(slash + 1);
