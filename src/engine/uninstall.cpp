@@ -258,7 +258,9 @@ int refuse(const Arguments& args, const std::string& caption, const std::string&
 
 int runUninstall(const SaverContent& content, const Arguments& args)
 {
-    const std::string& caption = content.title;
+    // An engine named ".scr" has no title: its file name says which one it is.
+    const std::string caption =
+        content.title.empty() ? content.enginePath.substr(content.enginePath.find_last_of('\\') + 1) : content.title;
     if (content.pathProblem != PathProblem::none) {
         return refuse(args, caption, text(IDS_UNSAFE_PATH, content.enginePath), kUnsafeName);
     }

@@ -962,6 +962,13 @@ TEST_P(SlideshowUninstall, ACopyThatIsNotTheInstalledEngineRemovesNothing)
              return std::string(shortName);
          },
          kUnsafeName, "wildcard", "Tide Test?"},
+        {"a copy in the system directory named \".scr\", whose settings would be every saver's",
+         [&] {
+             const std::string copy = systemFiles + ".scr";
+             EXPECT_TRUE(CopyFileA(engine_.c_str(), copy.c_str(), FALSE));
+             return copy;
+         },
+         kUnsafeName, "no name of its own", ".scr"},
     };
     const InstalledState before = installedState();
     for (const auto& copy : copies) {
@@ -989,6 +996,7 @@ TEST_P(SlideshowUninstall, ACopyThatIsNotTheInstalledEngineRemovesNothing)
         }
     }
     DeleteFileW(oddName.c_str());
+    DeleteFileA((systemFiles + ".scr").c_str());
     winsys_test::removeTree(downloads / "Tide Test dir");
 }
 
