@@ -1006,10 +1006,9 @@ TEST_P(SlideshowUninstall, ReinstalledBeforeTheRestartTheSaverIsWholeAfterIt)
 {
     CommandLine uninstall(recordedUninstallCommand() + " /q");
     ASSERT_TRUE(uninstall.started());
-    const std::optional<DWORD> code = uninstall.waitForExit(60s);
-    ASSERT_TRUE(code.has_value());
-    ASSERT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
-    expectNothingLeft(*code);
+    // A running program's file cannot be deleted, on Windows as under Wine: it goes at the restart.
+    ASSERT_EQ(uninstall.waitForExit(60s), std::optional<DWORD>(kRemovedAtRestart));
+    expectNothingLeft(kRemovedAtRestart);
     {
         Process installer(fullPath(TIDE_EXE), "/q");
         ASSERT_EQ(installer.waitForExit(120s), std::optional<DWORD>(0)) << "the second install failed";
@@ -1063,6 +1062,33 @@ TEST_P(SlideshowUninstall, AFileInUseGoesAtTheRestartAndTheEntryFinishesTheJob)
     ASSERT_TRUE(code.has_value());
     EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
     expectNothingLeft(*code);
+}
+
+// Asked, the uninstall says which file is left for the restart and how to finish.
+TEST_P(SlideshowUninstall, AFileInUseIsReportedWithHowToFinish)
+{
+    const winsys_test::LockedFile viewer(dataDir_ + "a_red.jpg");
+    ASSERT_TRUE(viewer.locked());
+    CommandLine uninstall(recordedUninstallCommand());
+    ASSERT_TRUE(uninstall.started());
+    HWND question = waitForWindowWithControl(uninstall.id(), kTitle, IDYES);
+    ASSERT_NE(question, nullptr) << "no question";
+    ASSERT_TRUE(pressButton(question, IDYES));
+    HWND report = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            report = waitForWindow(uninstall.id(), kTitle, 1s);
+            return report && report != question && findControl(report, IDYES) == nullptr;
+        },
+        30s)) << "no report";
+    const std::string said = controlText(report, kMessageTextId);
+    EXPECT_NE(said.find("could not be removed completely"), std::string::npos) << said;
+    EXPECT_NE(said.find("a_red.jpg (deleted when Windows restarts)"), std::string::npos) << said;
+    EXPECT_NE(said.find("remove it again after the restart"), std::string::npos) << said;
+    closeWindow(report);
+    EXPECT_EQ(uninstall.waitForExit(20s), std::optional<DWORD>(kNotAllRemoved));
+    EXPECT_NE(recordedUninstallCommand().find("/u"), std::string::npos);
+    EXPECT_TRUE(fileExists(engine_));
 }
 
 std::vector<const char*> showVersions()
