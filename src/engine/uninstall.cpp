@@ -89,9 +89,10 @@ std::vector<RegistryPlace> uninstallPlaces()
 }
 
 // Visits the entries of the saver's names whose command runs this engine: an entry of the same
-// name that runs something else, or another copy of the engine, is another program's.
+// name that runs something else, or another copy of the engine, is another program's. Read only
+// where nothing is removed, as a run without elevation may not write HKLM.
 template <typename Visit>
-void forOwnEntries(const SaverContent& content, const OwnPath& own, Visit visit)
+void forOwnEntries(const SaverContent& content, const OwnPath& own, REGSAM access, Visit visit)
 {
     std::vector<std::string> keyNames{content.engineName};
     if (lstrcmpiA(content.title.c_str(), content.engineName.c_str()) != 0) {
@@ -99,7 +100,7 @@ void forOwnEntries(const SaverContent& content, const OwnPath& own, Visit visit)
     }
     for (const RegistryPlace& place : uninstallPlaces()) {
         HKEY base = nullptr;
-        if (RegOpenKeyExA(place.root, kUninstallBase, 0, KEY_ALL_ACCESS | place.view, &base) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(place.root, kUninstallBase, 0, access | place.view, &base) != ERROR_SUCCESS) {
             continue;
         }
         for (const std::string& name : keyNames) {
@@ -121,7 +122,7 @@ void forOwnEntries(const SaverContent& content, const OwnPath& own, Visit visit)
 bool isRecorded(const SaverContent& content, const OwnPath& own)
 {
     bool recorded = false;
-    forOwnEntries(content, own, [&](HKEY, const std::string&, REGSAM) { recorded = true; });
+    forOwnEntries(content, own, KEY_READ, [&](HKEY, const std::string&, REGSAM) { recorded = true; });
     return recorded;
 }
 
@@ -129,7 +130,7 @@ void removeUninstallEntries(const SaverContent& content, const OwnPath& own, Out
 {
     bool anyFound = false;
     bool allRemoved = true;
-    forOwnEntries(content, own, [&](HKEY base, const std::string& name, REGSAM view) {
+    forOwnEntries(content, own, KEY_ALL_ACCESS, [&](HKEY base, const std::string& name, REGSAM view) {
         anyFound = true;
         allRemoved = deleteKeyTree(base, name, view) && allRemoved;
     });
