@@ -9,6 +9,13 @@
 #define IDS_REMOVE_FAILED 36
 #define IDS_SECONDS_RANGE 37
 #define IDS_SETTINGS_NOT_SAVED 38
+#define IDS_NOT_INSTALLED 39
+#define IDS_UNSAFE_PATH 40
+#define IDS_NO_NAME 41
+#define IDS_ELEVATION_REFUSED 42
+#define IDS_ELEVATION_FAILED 43
+#define IDS_FINISH_AFTER_RESTART 44
+#define IDS_AT_RESTART 45
 
 // A manifest naming the system's GDI+ assembly, for an activation context made at run time; not
 // the program's own manifest (1), so no Windows applies it at start.

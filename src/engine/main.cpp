@@ -51,5 +51,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     case engine::Mode::settings:
         break;
     }
-    return engine::runSettingsDialog(args.window, content.title);
+    return engine::runSettingsDialog(args.window, content.title, content.enginePath);
 }

@@ -1,5 +1,7 @@
 #include "saver_content.h"
 
+#include "system_functions.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -10,17 +12,24 @@ namespace {
 constexpr DWORD kTitleOffset = 248;
 constexpr DWORD kTitleSize = 64;
 
-std::string modulePath()
+// Started from a short path (system.ini keeps one), the long file name still names the data.
+// Windows 95 and NT 4.0 have no GetLongPathNameA: there the file name alone is made long.
+std::string longPath(const std::string& path)
 {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
+    if (const auto toLong = systemFunctions().getLongPathName) {
+        char buffer[MAX_PATH] = {};
+        const DWORD length = toLong(path.c_str(), buffer, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) {
+            return std::string(buffer, length);
         }
-        path.resize(path.size() * 2);
     }
+    WIN32_FIND_DATAA found{};
+    const HANDLE self = FindFirstFileA(path.c_str(), &found);
+    if (self == INVALID_HANDLE_VALUE) {
+        return path;
+    }
+    FindClose(self);
+    return path.substr(0, path.find_last_of("\\/") + 1) + found.cFileName;
 }
 
 // The title field of saver.dat: NUL-padded text at a fixed place in its header.
@@ -49,17 +58,17 @@ std::string titleFromDataFile(const std::string& dataDir)
 SaverContent findSaverContent()
 {
     SaverContent content;
-    content.enginePath = modulePath();
+    const EnginePath own = thisEnginePath();
+    content.pathProblem = own.problem;
+    // A path with a wildcard would be a search for other files.
+    content.enginePath = own.problem == PathProblem::none ? longPath(own.path) : own.path;
+    // Started by its short name, the long one may still have characters the code page lacks.
+    if (content.pathProblem == PathProblem::none && hasWildcard(content.enginePath)) {
+        content.pathProblem = PathProblem::wildcard;
+    }
     const std::size_t slash = content.enginePath.find_last_of("\\/");
     const std::string dir = content.enginePath.substr(0, slash + 1);
-    // Started from a short path (system.ini keeps one), the long file name still names the data.
     std::string name = content.enginePath.substr(slash + 1);
-    WIN32_FIND_DATAA found{};
-    if (const HANDLE self = FindFirstFileA(content.enginePath.c_str(), &found); self != INVALID_HANDLE_VALUE) {
-        FindClose(self);
-        name = found.cFileName;
-        content.enginePath = dir + name;
-    }
     if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos) {
         name.resize(dot);
     }

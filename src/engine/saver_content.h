@@ -2,14 +2,17 @@
 // the title from saver.dat there, and the candidate picture files.
 #pragma once
 
+#include "engine_path.h"
+
 #include <string>
 #include <vector>
 
 namespace engine {
 
 struct SaverContent {
-    std::string enginePath; // as the system started it
-    std::string engineName; // file name without ".scr"
+    std::string enginePath; // its long form where the system gives one
+    PathProblem pathProblem = PathProblem::none;
+    std::string engineName; // file name without ".scr"; empty for a file named ".scr"
     std::string dataDir;    // with final backslash
     std::string title;
 };

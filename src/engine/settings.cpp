@@ -25,16 +25,21 @@ bool writeNumber(HKEY key, const char* name, DWORD value)
 
 } // namespace
 
+bool isUsableTitle(const std::string& title)
+{
+    return !title.empty() && title.find('\\') == std::string::npos;
+}
+
 std::string settingsKeyPath(const std::string& title)
 {
-    return "Software\\Slideshow Saver\\" + title;
+    return std::string(kSettingsBase) + "\\" + title;
 }
 
 Settings loadSettings(const std::string& title)
 {
     Settings settings;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, settingsKeyPath(title).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (!isUsableTitle(title) || RegOpenKeyExA(HKEY_CURRENT_USER, settingsKeyPath(title).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return settings;
     }
     const DWORD seconds = readNumber(key, "SecondsPerPicture", settings.secondsPerPicture);
@@ -47,16 +52,18 @@ Settings loadSettings(const std::string& title)
     return settings;
 }
 
-bool saveSettings(const std::string& title, const Settings& settings)
+bool saveSettings(const std::string& title, const std::string& enginePath, const Settings& settings)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, settingsKeyPath(title).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (!isUsableTitle(title) || RegCreateKeyExA(HKEY_CURRENT_USER, settingsKeyPath(title).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return false;
     }
     const bool written = writeNumber(key, "SecondsPerPicture", settings.secondsPerPicture) &&
                          writeNumber(key, "Shuffled", settings.shuffled ? 1 : 0) &&
-                         writeNumber(key, "Fill", settings.fill ? 1 : 0);
+                         writeNumber(key, "Fill", settings.fill ? 1 : 0) &&
+                         RegSetValueExA(key, kEngineValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(enginePath.c_str()),
+                                        static_cast<DWORD>(enginePath.size() + 1)) == ERROR_SUCCESS;
     RegCloseKey(key);
     return written;
 }

@@ -1,4 +1,5 @@
-// The show's settings, kept per user under HKCU\Software\Slideshow Saver\<title>.
+// The show's settings, kept per user under HKCU\Software\Slideshow Saver\<title>, with the path
+// of the engine that saved them last.
 #pragma once
 
 #include <string>
@@ -14,8 +15,14 @@ struct Settings {
     bool fill = false; // fill the screen and crop, rather than fit the whole picture
 };
 
+inline constexpr char kSettingsBase[] = "Software\\Slideshow Saver";
+inline constexpr char kEngineValue[] = "Engine";
+
+// A title names a key of its own only when it is not empty (an engine named ".scr" has none) and
+// has no backslash: else it would name the key of every saver's settings, or another's.
+bool isUsableTitle(const std::string& title);
 std::string settingsKeyPath(const std::string& title);
 Settings loadSettings(const std::string& title);
-bool saveSettings(const std::string& title, const Settings& settings);
+bool saveSettings(const std::string& title, const std::string& enginePath, const Settings& settings);
 
 } // namespace engine

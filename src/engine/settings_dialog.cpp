@@ -9,6 +9,7 @@ namespace {
 
 struct DialogState {
     std::string title;
+    std::string enginePath;
     Settings settings;
 };
 
@@ -34,7 +35,7 @@ bool takeAndSave(HWND dialog, DialogState& state)
     state.settings.secondsPerPicture = seconds;
     state.settings.shuffled = IsDlgButtonChecked(dialog, IDC_SHUFFLED) == BST_CHECKED;
     state.settings.fill = IsDlgButtonChecked(dialog, IDC_FILL) == BST_CHECKED;
-    if (!saveSettings(state.title, state.settings)) {
+    if (!saveSettings(state.title, state.enginePath, state.settings)) {
         MessageBoxA(dialog, text(IDS_SETTINGS_NOT_SAVED).c_str(), text(IDS_SETTINGS_TITLE).c_str(), MB_OK | MB_ICONERROR);
         return false;
     }
@@ -63,9 +64,9 @@ INT_PTR CALLBACK settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 } // namespace
 
-int runSettingsDialog(HWND owner, const std::string& title)
+int runSettingsDialog(HWND owner, const std::string& title, const std::string& enginePath)
 {
-    DialogState state{title, loadSettings(title)};
+    DialogState state{title, enginePath, loadSettings(title)};
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS),
                                            IsWindow(owner) ? owner : nullptr, settingsProc,
                                            reinterpret_cast<LPARAM>(&state));

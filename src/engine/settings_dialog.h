@@ -7,6 +7,6 @@
 
 namespace engine {
 
-int runSettingsDialog(HWND owner, const std::string& title);
+int runSettingsDialog(HWND owner, const std::string& title, const std::string& enginePath);
 
 } // namespace engine

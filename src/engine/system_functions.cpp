@@ -24,6 +24,9 @@ SystemFunctions loadAll()
     lookUp(kernel, "ActivateActCtx", f.activateActCtx);
     lookUp(kernel, "DeactivateActCtx", f.deactivateActCtx);
     lookUp(kernel, "ReleaseActCtx", f.releaseActCtx);
+    lookUp(kernel, "GetModuleFileNameW", f.getModuleFileNameW);
+    lookUp(kernel, "GetSystemWow64DirectoryA", f.getSystemWow64Directory);
+    lookUp(kernel, "GetLongPathNameA", f.getLongPathName);
     lookUp(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA", f.regDeleteKeyEx);
     lookUp(loadSystemLibrary("oleaut32.dll"), "OleLoadPicture", f.oleLoadPicture);
     return f;

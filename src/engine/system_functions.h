@@ -18,6 +18,9 @@ struct SystemFunctions {
     using ActivateActCtxFn = BOOL(WINAPI*)(HANDLE, ULONG_PTR*);
     using DeactivateActCtxFn = BOOL(WINAPI*)(DWORD, ULONG_PTR);
     using ReleaseActCtxFn = void(WINAPI*)(HANDLE);
+    using ModuleFileNameWFn = DWORD(WINAPI*)(HMODULE, LPWSTR, DWORD);
+    using SystemWow64DirFn = UINT(WINAPI*)(LPSTR, UINT);
+    using LongPathNameFn = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
 
     AlphaBlendFn alphaBlend = nullptr;
     EnumMonitorsFn enumDisplayMonitors = nullptr;
@@ -29,6 +32,9 @@ struct SystemFunctions {
     ActivateActCtxFn activateActCtx = nullptr;
     DeactivateActCtxFn deactivateActCtx = nullptr;
     ReleaseActCtxFn releaseActCtx = nullptr;
+    ModuleFileNameWFn getModuleFileNameW = nullptr; // real on the NT family only
+    SystemWow64DirFn getSystemWow64Directory = nullptr;
+    LongPathNameFn getLongPathName = nullptr;
 };
 
 const SystemFunctions& systemFunctions();

@@ -1,13 +1,15 @@
 #include "uninstall.h"
 
+#include "elevation.h"
 #include "engine_ids.h"
 #include "file_removal.h"
+#include "own_path.h"
+#include "restart_deletion.h"
 #include "settings.h"
 #include "system_functions.h"
 #include "texts.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -25,52 +27,14 @@ struct Outcome {
     void note(bool done, const std::string& what) { (done ? removed : remaining) += "  " + what + "\r\n"; }
 };
 
-std::string lowerCase(std::string text)
+std::string decimal(DWORD value)
 {
-    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The engine's long and short file names, lower case: what a recorded command or setting that
-// names this engine ends with, whichever system directory (System32 or SysWOW64) it was written as.
-std::vector<std::string> engineFileNames(const std::string& enginePath)
-{
-    std::vector<std::string> names{lowerCase(fileNameOf(enginePath))};
-    char shortPath[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameA(enginePath.c_str(), shortPath, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        names.push_back(lowerCase(fileNameOf(std::string(shortPath, length))));
-    }
-    return names;
-}
-
-// Whether a command line or path names the engine: its program part, up to ".scr", quoted or not.
-bool namesEngine(const std::string& command, const std::vector<std::string>& engineNames)
-{
-    std::string text = lowerCase(command);
-    const std::size_t start = text.find_first_not_of(" \t\"");
-    if (start == std::string::npos) {
-        return false;
-    }
-    text.erase(0, start);
-    const std::size_t end = text.find(".scr");
-    if (end == std::string::npos) {
-        return false;
-    }
-    text.resize(end + 4);
-    const std::string name = fileNameOf(text);
-    for (const std::string& engineName : engineNames) {
-        if (name == engineName) {
-            return true;
-        }
-    }
-    return false;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
 }
 
 std::string readString(HKEY key, const char* name)
@@ -124,60 +88,73 @@ std::vector<RegistryPlace> uninstallPlaces()
     return {{HKEY_LOCAL_MACHINE, 0}, {HKEY_CURRENT_USER, 0}};
 }
 
-// An entry of the saver's name is removed only when its command names this engine: an entry of
-// the same name that runs something else is another program's.
-void removeUninstallEntries(const SaverContent& content, const std::vector<std::string>& engineNames, Outcome& outcome)
+// Visits the entries of the saver's names whose command runs this engine: an entry of the same
+// name that runs something else, or another copy of the engine, is another program's. Read only
+// where nothing is removed, as a run without elevation may not write HKLM.
+template <typename Visit>
+void forOwnEntries(const SaverContent& content, const OwnPath& own, REGSAM access, Visit visit)
 {
     std::vector<std::string> keyNames{content.engineName};
     if (lstrcmpiA(content.title.c_str(), content.engineName.c_str()) != 0) {
         keyNames.push_back(content.title);
     }
-    bool anyFound = false;
-    bool allRemoved = true;
     for (const RegistryPlace& place : uninstallPlaces()) {
         HKEY base = nullptr;
-        if (RegOpenKeyExA(place.root, kUninstallBase, 0, KEY_ALL_ACCESS | place.view, &base) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(place.root, kUninstallBase, 0, access | place.view, &base) != ERROR_SUCCESS) {
             continue;
         }
         for (const std::string& name : keyNames) {
-            if (name.empty() || name.find('\\') != std::string::npos) {
-                continue;
-            }
             HKEY entry = nullptr;
-            if (RegOpenKeyExA(base, name.c_str(), 0, KEY_READ | place.view, &entry) != ERROR_SUCCESS) {
+            if (name.empty() || name.find('\\') != std::string::npos ||
+                RegOpenKeyExA(base, name.c_str(), 0, KEY_READ | place.view, &entry) != ERROR_SUCCESS) {
                 continue;
             }
             const std::string command = readString(entry, "UninstallString");
             RegCloseKey(entry);
-            if (!namesEngine(command, engineNames)) {
-                continue;
+            if (own.isNamedBy(command)) {
+                visit(base, name, place.view);
             }
-            anyFound = true;
-            allRemoved = deleteKeyTree(base, name, place.view) && allRemoved;
         }
         RegCloseKey(base);
     }
+}
+
+bool isRecorded(const SaverContent& content, const OwnPath& own)
+{
+    bool recorded = false;
+    forOwnEntries(content, own, KEY_READ, [&](HKEY, const std::string&, REGSAM) { recorded = true; });
+    return recorded;
+}
+
+void removeUninstallEntries(const SaverContent& content, const OwnPath& own, Outcome& outcome)
+{
+    bool anyFound = false;
+    bool allRemoved = true;
+    forOwnEntries(content, own, KEY_ALL_ACCESS, [&](HKEY base, const std::string& name, REGSAM view) {
+        anyFound = true;
+        allRemoved = deleteKeyTree(base, name, view) && allRemoved;
+    });
     if (anyFound) {
         outcome.note(allRemoved, "the entry in the list of installed programs");
     }
 }
 
-bool settingNamesEngine(const std::vector<std::string>& engineNames)
+bool settingNamesEngine(const OwnPath& own)
 {
     char value[MAX_PATH] = {};
     GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", value, MAX_PATH, "system.ini");
-    return namesEngine(value, engineNames);
+    return own.isNamedBy(value);
 }
 
 // On the NT family system.ini's [boot] SCRNSAVE.EXE is mapped to the user's Control Panel\Desktop.
-bool desktopValueNamesEngine(const std::vector<std::string>& engineNames, bool remove)
+bool desktopValueNamesEngine(const OwnPath& own, bool remove)
 {
     HKEY key = nullptr;
     if (isWindows9x() ||
         RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
         return false;
     }
-    bool names = namesEngine(readString(key, "SCRNSAVE.EXE"), engineNames);
+    bool names = own.isNamedBy(readString(key, "SCRNSAVE.EXE"));
     if (names && remove && RegDeleteValueA(key, "SCRNSAVE.EXE") == ERROR_SUCCESS) {
         names = false;
     }
@@ -185,44 +162,77 @@ bool desktopValueNamesEngine(const std::vector<std::string>& engineNames, bool r
     return names;
 }
 
-void removeActiveSaverSetting(const std::vector<std::string>& engineNames, Outcome& outcome)
+void removeActiveSaverSetting(const OwnPath& own, Outcome& outcome)
 {
-    const bool inProfile = settingNamesEngine(engineNames);
-    const bool inDesktop = desktopValueNamesEngine(engineNames, false);
+    const bool inProfile = settingNamesEngine(own);
+    const bool inDesktop = desktopValueNamesEngine(own, false);
     if (!inProfile && !inDesktop) {
         return;
     }
     if (inProfile) {
         WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", nullptr, "system.ini");
     }
-    desktopValueNamesEngine(engineNames, true);
-    const bool gone = !settingNamesEngine(engineNames) && !desktopValueNamesEngine(engineNames, false);
+    desktopValueNamesEngine(own, true);
+    const bool gone = !settingNamesEngine(own) && !desktopValueNamesEngine(own, false);
     outcome.note(gone, "the setting that made it the active screen saver");
 }
 
-void removeOwnSettings(const std::string& title, Outcome& outcome)
+// Settings that another engine of the same title saved last are that one's; settings from an
+// engine that recorded no path are the installed one's.
+void removeOwnSettings(const std::string& title, const OwnPath& own, Outcome& outcome)
 {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, settingsKeyPath(title).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return;
     }
+    const std::string savedBy = readString(key, kEngineValue);
     RegCloseKey(key);
+    if (!savedBy.empty() && !own.isNamedBy("\"" + savedBy + "\"")) {
+        return;
+    }
     outcome.note(deleteKeyTree(HKEY_CURRENT_USER, settingsKeyPath(title), 0), "its settings");
     // The shared parent goes with the last saver's settings; RegDeleteKeyA on NT refuses a key
     // that still has subkeys, and on the 95 family it is checked first.
     HKEY parent = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Slideshow Saver", 0, KEY_READ, &parent) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsBase, 0, KEY_READ, &parent) == ERROR_SUCCESS) {
         DWORD subkeys = 1;
         DWORD values = 1;
         RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
                          nullptr, nullptr);
         RegCloseKey(parent);
         if (subkeys == 0 && values == 0) {
-            RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Slideshow Saver");
+            RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsBase);
         }
     }
 }
 
+struct Leftovers {
+    bool any = false;       // the entry and the engine stay, to remove them later
+    bool atRestart = false; // files in use go when Windows restarts
+};
+
+void removeSaverData(const std::string& dataDir, Outcome& outcome, Leftovers& left)
+{
+    const TreeRemoval tree = engine::removeDataDirectory(dataDir);
+    if (!tree.ours) {
+        return;
+    }
+    if (tree.atRestart.empty() && tree.remaining.empty()) {
+        outcome.note(tree.gone, dataDir);
+        return;
+    }
+    for (const std::string& file : tree.atRestart) {
+        outcome.note(false, file + " " + text(IDS_AT_RESTART));
+    }
+    for (const std::string& file : tree.remaining) {
+        outcome.note(false, file);
+    }
+    left.any = true;
+    left.atRestart = !tree.atRestart.empty();
+}
+
+// A running program cannot delete its own file on Windows. It is renamed first, so that a saver
+// installed again before the restart puts its engine at a path the restart does not delete.
 void removeEngine(const std::string& enginePath, Outcome& outcome)
 {
     SetFileAttributesA(enginePath.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -230,84 +240,63 @@ void removeEngine(const std::string& enginePath, Outcome& outcome)
         outcome.note(true, enginePath);
         return;
     }
-    // A running program cannot delete its own file on Windows.
-    const bool marked = deleteAtRestart(enginePath);
+    const std::string aside = moveAside(enginePath);
+    const bool marked = deleteAtRestart(aside.empty() ? enginePath : aside);
     outcome.atRestart = marked;
     outcome.note(marked, enginePath);
 }
 
-// On Vista and later an administrator's programs run with a limited token unless elevated; the
-// uninstall asks for the full one, the show never does.
-bool canBeElevated()
+// Where /u refuses: told in a message box unless quiet; the code says why.
+int refuse(const Arguments& args, const std::string& caption, const std::string& message, int code)
 {
-    using OpenTokenFn = BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE);
-    using TokenInfoFn = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
-    if (isWindows9x() || LOBYTE(LOWORD(GetVersion())) < 6) {
-        return false;
+    if (!args.quiet) {
+        MessageBoxA(nullptr, message.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     }
-    const HMODULE advapi = GetModuleHandleA("advapi32.dll");
-    const auto openToken = reinterpret_cast<OpenTokenFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "OpenProcessToken")));
-    const auto tokenInfo = reinterpret_cast<TokenInfoFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "GetTokenInformation")));
-    HANDLE token = nullptr;
-    if (!openToken || !tokenInfo || !openToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        return false;
-    }
-    constexpr int kTokenElevationType = 18;
-    constexpr DWORD kElevationLimited = 3;
-    DWORD type = 0;
-    DWORD size = 0;
-    const bool limited = tokenInfo(token, static_cast<TOKEN_INFORMATION_CLASS>(kTokenElevationType), &type, sizeof type,
-                                   &size) && type == kElevationLimited;
-    CloseHandle(token);
-    return limited;
-}
-
-// -1 when the elevated run could not be started for another reason than a refusal.
-int runElevated(const std::string& enginePath, bool quiet)
-{
-    SHELLEXECUTEINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.lpVerb = "runas";
-    info.lpFile = enginePath.c_str();
-    // Marked, so that a run the system started without the full token never asks again.
-    info.lpParameters = quiet ? "/u /q /elevated" : "/u /elevated";
-    info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExA(&info)) {
-        return GetLastError() == ERROR_CANCELLED ? kNotElevated : -1;
-    }
-    DWORD code = kNotAllRemoved;
-    if (info.hProcess) {
-        WaitForSingleObject(info.hProcess, INFINITE);
-        GetExitCodeProcess(info.hProcess, &code);
-        CloseHandle(info.hProcess);
-    }
-    return static_cast<int>(code);
+    return code;
 }
 
 } // namespace
 
 int runUninstall(const SaverContent& content, const Arguments& args)
 {
-    if (!args.elevated && canBeElevated()) {
-        if (const int code = runElevated(content.enginePath, args.quiet); code >= 0) {
-            return code;
-        }
+    // An engine named ".scr" has no title: its file name says which one it is.
+    const std::string caption =
+        content.title.empty() ? content.enginePath.substr(content.enginePath.find_last_of('\\') + 1) : content.title;
+    if (content.pathProblem != PathProblem::none) {
+        return refuse(args, caption, text(IDS_UNSAFE_PATH, content.enginePath), kUnsafeName);
     }
-    const std::string caption = content.title;
+    if (content.engineName.empty() || !isUsableTitle(content.title)) {
+        return refuse(args, caption, text(IDS_NO_NAME, content.enginePath), kUnsafeName);
+    }
+    const OwnPath own = ownPathOf(content.enginePath);
+    if (!own.isInFirstDir() && !isRecorded(content, own)) {
+        return refuse(args, caption, text(IDS_NOT_INSTALLED, content.title, content.enginePath), kNotInstalled);
+    }
+    if (!args.elevated && canBeElevated()) {
+        const ElevatedRun run = runElevated(content.enginePath, args.quiet);
+        if (run.started) {
+            return static_cast<int>(run.exitCode);
+        }
+        const std::string message = run.error == ERROR_CANCELLED
+                                        ? text(IDS_ELEVATION_REFUSED, content.title)
+                                        : text(IDS_ELEVATION_FAILED, content.title, decimal(run.error));
+        return refuse(args, caption, message, kNotElevated);
+    }
     if (!args.quiet && MessageBoxA(nullptr, text(IDS_REMOVE_QUESTION, content.title).c_str(), caption.c_str(),
                                    MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES) {
         return kDeclined;
     }
-    const std::vector<std::string> engineNames = engineFileNames(content.enginePath);
     Outcome outcome;
-    if (fileExists(content.dataDir)) {
-        outcome.note(deleteTree(content.dataDir), content.dataDir);
+    Leftovers left;
+    removeSaverData(content.dataDir, outcome, left);
+    removeActiveSaverSetting(own, outcome);
+    removeOwnSettings(content.title, own, outcome);
+    // With files of the saver left (in use until the restart), the entry and the engine stay, so
+    // that the entry still removes what is left.
+    if (!left.any) {
+        removeUninstallEntries(content, own, outcome);
+        removeEngine(content.enginePath, outcome);
     }
-    removeUninstallEntries(content, engineNames, outcome);
-    removeActiveSaverSetting(engineNames, outcome);
-    removeOwnSettings(content.title, outcome);
-    removeEngine(content.enginePath, outcome);
     if (!args.quiet) {
         std::string message;
         if (outcome.remaining.empty()) {
@@ -317,6 +306,9 @@ int runUninstall(const SaverContent& content, const Arguments& args)
             }
         } else {
             message = text(IDS_REMOVE_FAILED, content.title, outcome.remaining);
+            if (left.atRestart) {
+                message += "\r\n" + text(IDS_FINISH_AFTER_RESTART);
+            }
         }
         MessageBoxA(nullptr, message.c_str(), caption.c_str(),
                     MB_OK | MB_SETFOREGROUND | (outcome.remaining.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));

@@ -30,6 +30,11 @@ constexpr char kShowClass[] = "SlideshowSaverWindow";
 constexpr int kMessageTextId = 0xFFFF; // the text of a system message box
 constexpr DWORD kRemovedAtRestart = 3010;
 constexpr DWORD kDeclined = 1602;
+constexpr DWORD kNotAllRemoved = 1603;
+constexpr DWORD kNotInstalled = 1605;
+constexpr DWORD kUnsafeName = 123;
+// What the running engine is renamed to before it is marked for deletion at restart.
+constexpr char kRemovalNames[] = "~slideshow-removed-*.tmp";
 
 // The same program runs in the 32-bit prefix and, through WoW64, in the 64-bit one.
 bool underWow64()
@@ -369,6 +374,24 @@ private:
     bool moved_;
 };
 
+// What the installed saver has, to be compared before and after a run that must change nothing.
+struct InstalledState {
+    bool engine;
+    std::vector<std::string> dataFiles;
+    std::string uninstallCommand;
+    std::string profile;
+    DWORD seconds;
+
+    bool operator==(const InstalledState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const InstalledState& state)
+{
+    out << "engine " << (state.engine ? "there" : "gone") << ", " << state.dataFiles.size() << " data files, entry \""
+        << state.uninstallCommand << "\", SCRNSAVE.EXE \"" << state.profile << "\", seconds " << state.seconds;
+    return out;
+}
+
 class Slideshow : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -400,8 +423,11 @@ protected:
         RemoveDirectoryA(folder_.c_str());
         // A restart that never comes must not delete the next case's engine; asked while the
         // engine is still there, as its short name is known only then.
-        if (!pendingDeletionMentionsEngine().empty()) {
+        if (!pendingDeletionMentionsEngine().empty() || !removalFiles().empty()) {
             clearPendingDeletion();
+        }
+        for (const std::string& removed : removalFiles()) {
+            DeleteFileA(removed.c_str());
         }
         for (const std::string& name : listNames(dataDir_ + "*")) {
             DeleteFileA((dataDir_ + name).c_str());
@@ -436,6 +462,40 @@ protected:
             }
         }
         return {};
+    }
+
+    // Engines moved aside by an uninstall, to be deleted at the restart.
+    static std::vector<std::string> removalFiles()
+    {
+        std::vector<std::string> paths;
+        for (const std::string& name : listNames(realSystemDir() + kRemovalNames)) {
+            paths.push_back(realSystemDir() + name);
+        }
+        return paths;
+    }
+
+    // Every engine moved aside is marked for deletion at restart, in its long or short form.
+    bool removalFilesMarked() const
+    {
+        const std::string pending = lowerCase(readRegistryString(
+            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations"));
+        const std::vector<char> wininit = readFile(windowsDir() + "wininit.ini");
+        const std::string both = pending + lowerCase(std::string(wininit.begin(), wininit.end()));
+        const std::vector<std::string> files = removalFiles();
+        return !files.empty() && std::all_of(files.begin(), files.end(), [&](const std::string& file) {
+            char shortPath[MAX_PATH] = {};
+            GetShortPathNameA(file.c_str(), shortPath, MAX_PATH);
+            return both.find(lowerCase(file)) != std::string::npos ||
+                   (shortPath[0] != '\0' && both.find(lowerCase(shortPath)) != std::string::npos);
+        });
+    }
+
+    // A restart of Windows: the prefix's boot actions, pending deletions among them, in this
+    // session, as the demo makes it.
+    static void restartWindows()
+    {
+        Process boot(systemDir() + "wineboot.exe", "-r");
+        ASSERT_TRUE(boot.waitForExit(180s).has_value()) << "wineboot -r did not end";
     }
 
     void clearPendingDeletion()
@@ -477,11 +537,20 @@ protected:
         EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, kSettingsKey));
         EXPECT_EQ(lowerCase(profileValue()).find("tide"), std::string::npos) << profileValue();
         if (exitCode == kRemovedAtRestart) {
-            EXPECT_FALSE(pendingDeletionMentionsEngine().empty()) << "the engine is not marked for deletion";
+            // Moved aside first, so that a saver installed again before the restart keeps its engine.
+            EXPECT_FALSE(fileExists(engine_)) << engine_;
+            EXPECT_TRUE(pendingDeletionMentionsEngine().empty()) << "marked by its own name: " << pendingDeletionMentionsEngine();
+            EXPECT_TRUE(removalFilesMarked()) << "the engine is not marked for deletion";
         } else {
             EXPECT_EQ(exitCode, 0u);
             EXPECT_FALSE(fileExists(engine_)) << engine_;
         }
+    }
+
+    InstalledState installedState() const
+    {
+        return {fileExists(engine_), listNames(dataDir_ + "*"), recordedUninstallCommand(), profileValue(),
+                readNumber("SecondsPerPicture")};
     }
 
     const winsys_test::PrefixVersion version_{GetParam()};
@@ -852,6 +921,174 @@ TEST_P(SlideshowUninstall, UninstallAnsweredNoChangesNothing)
         << readRegistryString(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
                               "PendingFileRenameOperations")
         << [&] { const auto bytes = readFile(windowsDir() + "wininit.ini"); return std::string(bytes.begin(), bytes.end()); }();
+}
+
+// Copies of the installed engine that are not it: one in another folder (the user's own, where
+// any program may put one), and one in the system directory whose name Windows cannot spell in
+// the ANSI code page, which comes out with a "?" that file searches take as a wildcard. Neither
+// removes anything of the installed saver; each says why, with a code of its own.
+TEST_P(SlideshowUninstall, ACopyThatIsNotTheInstalledEngineRemovesNothing)
+{
+    const winsys_test::ScratchDir downloads;
+    const std::string systemFiles = realSystemDir();
+    const std::wstring wideSystemDir(systemFiles.begin(), systemFiles.end());
+    const std::wstring oddName = wideSystemDir + L"Tide Test\x4E00.scr";
+    const struct {
+        std::string name;
+        std::function<std::string()> place; // the copy's path, for the command line
+        DWORD code;
+        const char* says;
+        const char* caption; // the title, or the file name where no data file gives one
+    } copies[] = {
+        {"a copy in another folder",
+         [&] {
+             const std::string copy = downloads / "Tide Test.scr";
+             EXPECT_TRUE(CopyFileA(engine_.c_str(), copy.c_str(), FALSE));
+             CreateDirectoryA((downloads / "Tide Test dir").c_str(), nullptr);
+             EXPECT_TRUE(CopyFileA((dataDir_ + "saver.dat").c_str(), (downloads / "Tide Test dir\\saver.dat").c_str(),
+                                   FALSE));
+             return copy;
+         },
+         kNotInstalled, "not the installed one", kTitle},
+        {"a copy in the system directory with a name the code page lacks",
+         [&] {
+             const std::wstring source(engine_.begin(), engine_.end());
+             EXPECT_TRUE(CopyFileW(source.c_str(), oddName.c_str(), FALSE));
+             char shortName[MAX_PATH] = {};
+             EXPECT_GT(GetShortPathNameW(oddName.c_str(), nullptr, 0), 0u);
+             std::vector<wchar_t> wideShort(MAX_PATH);
+             GetShortPathNameW(oddName.c_str(), wideShort.data(), MAX_PATH);
+             WideCharToMultiByte(CP_ACP, 0, wideShort.data(), -1, shortName, MAX_PATH, nullptr, nullptr);
+             return std::string(shortName);
+         },
+         kUnsafeName, "wildcard", "Tide Test?"},
+        {"a copy in the system directory named \".scr\", whose settings would be every saver's",
+         [&] {
+             const std::string copy = systemFiles + ".scr";
+             EXPECT_TRUE(CopyFileA(engine_.c_str(), copy.c_str(), FALSE));
+             return copy;
+         },
+         kUnsafeName, "no name of its own", ".scr"},
+    };
+    const InstalledState before = installedState();
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.name);
+        const std::string path = copy.place();
+        for (const bool quiet : {true, false}) {
+            SCOPED_TRACE(quiet ? "/u /q" : "/u");
+            CommandLine uninstall("\"" + path + "\" /u" + (quiet ? " /q" : ""));
+            ASSERT_TRUE(uninstall.started()) << path;
+            if (!quiet) {
+                HWND box = waitForWindowWithControl(uninstall.id(), copy.caption, IDOK);
+                ASSERT_NE(box, nullptr) << "nothing said";
+                EXPECT_NE(controlText(box, kMessageTextId).find(copy.says), std::string::npos)
+                    << controlText(box, kMessageTextId);
+                EXPECT_NE(controlText(box, kMessageTextId).find("Nothing was removed"), std::string::npos);
+                ASSERT_TRUE(pressButton(box, IDOK));
+            }
+            EXPECT_EQ(uninstall.waitForExit(30s), std::optional<DWORD>(copy.code));
+            if (quiet) {
+                EXPECT_TRUE(windowTitles(uninstall.id()).empty());
+            }
+            EXPECT_EQ(installedState(), before);
+            EXPECT_TRUE(pendingDeletionMentionsEngine().empty());
+            EXPECT_TRUE(removalFiles().empty()) << "an engine was moved aside";
+        }
+    }
+    DeleteFileW(oddName.c_str());
+    DeleteFileA((systemFiles + ".scr").c_str());
+    winsys_test::removeTree(downloads / "Tide Test dir");
+}
+
+// The engine in use is renamed before it is marked: a saver installed again before the restart
+// keeps its engine through it, and is whole afterwards.
+TEST_P(SlideshowUninstall, ReinstalledBeforeTheRestartTheSaverIsWholeAfterIt)
+{
+    CommandLine uninstall(recordedUninstallCommand() + " /q");
+    ASSERT_TRUE(uninstall.started());
+    // A running program's file cannot be deleted, on Windows as under Wine: it goes at the restart.
+    ASSERT_EQ(uninstall.waitForExit(60s), std::optional<DWORD>(kRemovedAtRestart));
+    expectNothingLeft(kRemovedAtRestart);
+    {
+        Process installer(fullPath(TIDE_EXE), "/q");
+        ASSERT_EQ(installer.waitForExit(120s), std::optional<DWORD>(0)) << "the second install failed";
+    }
+    const std::vector<std::string> dataFiles = listNames(dataDir_ + "*");
+    restartWindows();
+    EXPECT_TRUE(fileExists(engine_)) << "the restart deleted the engine installed again";
+    EXPECT_EQ(listNames(dataDir_ + "*"), dataFiles);
+    EXPECT_NE(recordedUninstallCommand().find("/u"), std::string::npos);
+    EXPECT_TRUE(removalFiles().empty()) << "the engine moved aside was not deleted at the restart";
+    // Still a working saver: its settings open.
+    Process dialog(engine_, "/c");
+    HWND box = waitForWindowWithControl(dialog.id(), "Screen Saver Settings", IDOK);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(pressButton(box, IDCANCEL));
+    EXPECT_EQ(dialog.waitForExit(10s), std::optional<DWORD>(0));
+}
+
+// A picture held open without sharing deletion (a viewer showing it): marked for deletion at
+// restart, and the entry and the engine stay, so that the same entry finishes after the restart.
+TEST_P(SlideshowUninstall, AFileInUseGoesAtTheRestartAndTheEntryFinishesTheJob)
+{
+    const std::string command = recordedUninstallCommand();
+    const std::string held = dataDir_ + "a_red.jpg";
+    const std::string realHeld = realSystemDir() + "Tide Test dir\\a_red.jpg"; // as the restart sees it
+    {
+        const winsys_test::LockedFile viewer(held);
+        ASSERT_TRUE(viewer.locked());
+        CommandLine uninstall(command + " /q");
+        ASSERT_TRUE(uninstall.started());
+        EXPECT_EQ(uninstall.waitForExit(60s), std::optional<DWORD>(kNotAllRemoved));
+        EXPECT_EQ(recordedUninstallCommand(), command) << "the entry went with files left";
+        EXPECT_TRUE(fileExists(engine_));
+        EXPECT_TRUE(fileExists(dataDir_ + "saver.dat"));
+        EXPECT_FALSE(fileExists(dataDir_ + "c_blue.bmp"));
+        const std::string pending = lowerCase(readRegistryString(
+            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations"));
+        const std::vector<char> wininit = readFile(windowsDir() + "wininit.ini");
+        const std::string marks = pending + lowerCase(std::string(wininit.begin(), wininit.end()));
+        char shortHeld[MAX_PATH] = {};
+        GetShortPathNameA(realHeld.c_str(), shortHeld, MAX_PATH);
+        EXPECT_TRUE(marks.find(lowerCase(realHeld)) != std::string::npos ||
+                    marks.find(lowerCase(shortHeld)) != std::string::npos)
+            << "the file in use is not marked for deletion: " << marks;
+    }
+    restartWindows();
+    EXPECT_FALSE(fileExists(held)) << "not deleted at the restart";
+    CommandLine again(command + " /q");
+    ASSERT_TRUE(again.started());
+    const std::optional<DWORD> code = again.waitForExit(60s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
+    expectNothingLeft(*code);
+}
+
+// Asked, the uninstall says which file is left for the restart and how to finish.
+TEST_P(SlideshowUninstall, AFileInUseIsReportedWithHowToFinish)
+{
+    const winsys_test::LockedFile viewer(dataDir_ + "a_red.jpg");
+    ASSERT_TRUE(viewer.locked());
+    CommandLine uninstall(recordedUninstallCommand());
+    ASSERT_TRUE(uninstall.started());
+    HWND question = waitForWindowWithControl(uninstall.id(), kTitle, IDYES);
+    ASSERT_NE(question, nullptr) << "no question";
+    ASSERT_TRUE(pressButton(question, IDYES));
+    HWND report = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            report = waitForWindow(uninstall.id(), kTitle, 1s);
+            return report && report != question && findControl(report, IDYES) == nullptr;
+        },
+        30s)) << "no report";
+    const std::string said = controlText(report, kMessageTextId);
+    EXPECT_NE(said.find("could not be removed completely"), std::string::npos) << said;
+    EXPECT_NE(said.find("a_red.jpg (deleted when Windows restarts)"), std::string::npos) << said;
+    EXPECT_NE(said.find("remove it again after the restart"), std::string::npos) << said;
+    closeWindow(report);
+    EXPECT_EQ(uninstall.waitForExit(20s), std::optional<DWORD>(kNotAllRemoved));
+    EXPECT_NE(recordedUninstallCommand().find("/u"), std::string::npos);
+    EXPECT_TRUE(fileExists(engine_));
 }
 
 std::vector<const char*> showVersions()
