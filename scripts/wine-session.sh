@@ -68,7 +68,9 @@ case $action in
       "$WINESERVER" -k >/dev/null 2>&1 || true
       rsync -a --delete "$state/template/" "$WINEPREFIX/"
       # The player control as built now, not as it was when the template was made.
+      # The folder too: a template first made by a session started without the control has none.
       if [ -n "${4:-}" ] && [ -f "$4" ]; then
+        mkdir -p "$player_dir"
         cp "$4" "$player_dir/Flash.ocx"
       fi
     fi
