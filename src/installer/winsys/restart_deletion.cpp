@@ -45,12 +45,12 @@ bool replaceWholeFile(const std::string& path, const std::string& text)
 {
     char temporary[MAX_PATH] = {};
     if (!GetTempFileNameA(extractFilePath(path).c_str(), "wii", 0, temporary)) return false;
-    if (!writeWholeFile(temporary, text) || (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) ||
-        !MoveFileA(temporary, path.c_str())) {
+    if (!writeWholeFile(temporary, text) || (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)) {
         DeleteFileA(temporary);
         return false;
     }
-    return true;
+    // From here the new file holds the only whole text: it stays even when the move fails.
+    return MoveFileA(temporary, path.c_str()) != FALSE;
 }
 
 // The line's start of the first "[rename]" section header, or npos.
