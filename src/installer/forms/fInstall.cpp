@@ -14,6 +14,7 @@
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
 #include "winsys/restart_deletion.h"
+#include "winsys/work_file_holds.h"
 
 #include <algorithm>
 
@@ -149,8 +150,10 @@ void TInstallerForm::onClose()
     }
     // Whatever the outcome, the copy of the installer and everything extracted go with the window;
     // a file still in use (the carried player setup may still run) and the directory go at restart. A failed install keeps the data file
-    // open for a later attempt; there is none now, and the open file would block the removal.
+    // open for a later attempt; there is none now, and the open file would block the removal, as
+    // would the work files held against change since they were written.
     package::closeDataFile();
+    releaseWorkFiles();
     if (!installPaths().WorkDir.empty()) {
         deleteDirTreeNowOrAtRestart(installPaths().WorkDir);
     }

@@ -6,6 +6,7 @@
 #include "base/install_state.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
+#include "checksum_trailer.h"
 #include "package/byte_buffer.h"
 #include "package/content_checks.h"
 #include "package/expansion.h"
@@ -14,6 +15,7 @@
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/QLX_StringUtils.h"
 #include "winsys/install_paths.h"
+#include "winsys/work_file_holds.h"
 
 #include <vector>
 
@@ -32,12 +34,20 @@ struct EntryOutcome {
     bool reportFailure = true; // false once the retrying deletion was chosen: the caller reports
 };
 
-StepEnd copyStored(InputFile& stream, const std::string& target, std::int64_t length)
+// What an entry's writing put into its file, for the check before the file is held.
+struct Written {
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+StepEnd copyStored(InputFile& stream, const std::string& target, std::int64_t length, Written& written)
 {
     OutputFile out(target);
     if (out.error())
         return {out.error()};
     std::vector<std::uint8_t> block(kCopyBlock);
+    format::Crc32 crc;
+    written.size = static_cast<std::uint64_t>(length);
     while (length > 0) {
         const std::size_t want = length < std::int64_t(kCopyBlock) ? std::size_t(length) : kCopyBlock;
         std::size_t got = 0;
@@ -47,12 +57,15 @@ StepEnd copyStored(InputFile& stream, const std::string& target, std::int64_t le
             return {r};
         if (got < want)
             return {0, result::entryShort};
+        crc.update({block.data(), got});
         length -= std::int64_t(got);
     }
+    written.crc = crc.value();
     return {out.close()};
 }
 
-StepEnd expandCompressed(InputFile& stream, const format::PackageEntry& entry, const std::string& target)
+StepEnd expandCompressed(InputFile& stream, const format::PackageEntry& entry, const std::string& target,
+                         Written& written)
 {
     ByteBuffer buffer(static_cast<std::size_t>(format::extentLength(entry)));
     if (!buffer.allocated())
@@ -65,9 +78,24 @@ StepEnd expandCompressed(InputFile& stream, const format::PackageEntry& entry, c
         return {r};
     if (got < buffer.size())
         return {0, result::entryShort};
-    if (const std::int32_t written = expander.expandToFile(target, buffer.bytes()))
-        return {0, written};
+    if (const std::int32_t r = expander.expandToFile(target, buffer.bytes()))
+        return {0, r};
+    written = {static_cast<std::uint64_t>(entry.expandedSize), expander.writtenCrc()};
     return {0, checkExpandedFile(target, entry.expandedSize)};
+}
+
+// A file written into the work directory is read again or loaded later, and the directory may be
+// open to other programs of the user (a run without administrator rights, or the 95 family): it is
+// held, denying them writing, from now on, once it is shown to be what was written. A library
+// that was changed is never loaded.
+std::int32_t holdWrittenFile(std::size_t slot, const std::string& target, const Written& written)
+{
+    const std::string& workDir = installPaths().WorkDir;
+    if (workDir.empty() || target.compare(0, workDir.size(), workDir) != 0)
+        return 0;
+    if (holdUnchangedWorkFile(slot, target, written.size, written.crc))
+        return 0;
+    return slot == format::index(format::Slot::compressionLibrary) ? result::libraryNotLoaded : result::sizeMismatch;
 }
 
 // Steps of one entry after its slot was found filled.
@@ -92,6 +120,7 @@ void writeEntry(InputFile& stream, std::size_t slot, bool showProgress, EntryOut
         return;
     }
     outcome.target = *entryTargetPath(installPaths(), entry.kind, name);
+    releaseWorkFile(slot);
     if (showProgress)
         stepProgress();
     if (extractFileExt(outcome.target) == ".dll") {
@@ -102,8 +131,11 @@ void writeEntry(InputFile& stream, std::size_t slot, bool showProgress, EntryOut
     }
     if (outcome.end.result != 0)
         return;
-    outcome.end = entry.compressed != 0 ? expandCompressed(stream, entry, outcome.target)
-                                        : copyStored(stream, outcome.target, format::extentLength(entry));
+    Written written;
+    outcome.end = entry.compressed != 0 ? expandCompressed(stream, entry, outcome.target, written)
+                                        : copyStored(stream, outcome.target, format::extentLength(entry), written);
+    if (outcome.end.fileError == 0 && outcome.end.result == 0)
+        outcome.end.result = holdWrittenFile(slot, outcome.target, written);
 }
 
 } // namespace

@@ -52,6 +52,11 @@ std::int32_t Expander::expandToFile(const std::string& target, std::span<const s
     return compressor_->expandToFile(target, data.data(), data.size());
 }
 
+std::uint32_t Expander::writtenCrc() const
+{
+    return compressor_->outputCrc;
+}
+
 std::int32_t checkExpandedFile(const std::string& target, std::int64_t expectedSize)
 {
     const std::int64_t size = fileSizeOf(target);

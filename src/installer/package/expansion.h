@@ -24,6 +24,8 @@ public:
     // a file that could not be made or written (a full disk); the expansion is then judged by the
     // written file's length (checkExpandedFile). The library's own errors are reported by it.
     std::int32_t expandToFile(const std::string& target, std::span<const std::uint8_t> data);
+    // The CRC-32 of what the last expandToFile wrote.
+    std::uint32_t writtenCrc() const;
 
 private:
     std::shared_ptr<TCompressor> compressor_;

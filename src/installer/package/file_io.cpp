@@ -86,8 +86,9 @@ std::int32_t InputFile::close()
     return closeHandle(handle_);
 }
 
-OutputFile::OutputFile(const std::string& path)
-    : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
+OutputFile::OutputFile(const std::string& path, bool readersAllowed)
+    : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, readersAllowed ? FILE_SHARE_READ : 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr))
 {
     if (!handle_)
         error_ = lastError();

@@ -33,16 +33,19 @@ private:
     std::int32_t error_ = 0;
 };
 
-// A file created for writing, replacing any file of that name.
+// A file created for writing, replacing any file of that name; nobody else may open it meanwhile,
+// or, with readersAllowed, only to read.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path);
+    explicit OutputFile(const std::string& path, bool readersAllowed = false);
     // 0 when the file is open, else why creating it failed.
     std::int32_t error() const { return error_; }
     // Writes exactly size bytes; fewer is 101.
     std::int32_t write(const void* data, std::size_t size);
     // Closes the file; 0 or the failure to flush.
     std::int32_t close();
+    // Gives up the open file to the caller, who then owns it.
+    HANDLE release() { return handle_.release(); }
 
 private:
     ui::FileHandle handle_;

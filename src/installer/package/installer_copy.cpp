@@ -4,6 +4,7 @@
 #include "base/result_codes.h"
 #include "package/file_io.h"
 
+#include <utility>
 #include <vector>
 
 namespace package {
@@ -51,7 +52,7 @@ CopyVerdict copyCheckingIntegrity(const std::string& from, const std::string& to
     InputFile in(from);
     if (in.error())
         return {in.error()};
-    OutputFile out(to);
+    OutputFile out(to, true);
     if (out.error())
         return {out.error()};
     std::int64_t fileSize = 0;
@@ -67,12 +68,11 @@ CopyVerdict copyCheckingIntegrity(const std::string& from, const std::string& to
     std::uint64_t position = 0;
     if (const std::int32_t r = copyAll(in, out, crc, position))
         return {r};
-    if (const std::int32_t r = out.close())
-        return {r};
+    ui::FileHandle copy(out.release());
     // A file that changed size while it was copied is no copy of it.
     if (position != size)
         return {result::shortRead};
-    return {0, format::judgeIntegrity(placement, crc.value())};
+    return {0, format::judgeIntegrity(placement, crc.value()), std::move(copy)};
 }
 
 } // namespace package

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "checksum_trailer.h"
+#include "ui/win_handle.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,9 @@ namespace package {
 struct CopyVerdict {
     std::int32_t error = 0; // a file-layer failure; the integrity then means nothing
     format::Integrity integrity = format::Integrity::unchecked;
+    // Without an error, the copy still open for writing and sharing only reading: while it is
+    // kept, nobody else can change what was judged.
+    ui::FileHandle copy{};
 };
 
 // Copies from to to and judges the bytes copied by their checksum trailer.

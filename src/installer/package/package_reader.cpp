@@ -10,6 +10,7 @@
 #include "destination.h"
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
+#include "winsys/work_file_holds.h"
 
 #include <array>
 
@@ -74,14 +75,19 @@ void setInstallerCopyPath()
 std::int32_t copyInstallerToWork()
 {
     const InstallPaths& paths = installPaths();
+    releaseWorkFile(format::index(format::Slot::installer));
     std::int32_t r = deleteFileRetrying(paths.InstallerCopy, kInstallerCopyDeleteAttempts);
     if (r == 0) {
         // Checked before the package is read, so a damaged installer writes nothing outside.
-        const CopyVerdict copy = copyCheckingIntegrity(paths.InstallerPath, paths.InstallerCopy);
+        CopyVerdict copy = copyCheckingIntegrity(paths.InstallerPath, paths.InstallerCopy);
         if (copy.error == 0 && copy.integrity == format::Integrity::damaged) {
             showErrorMessage(damagedInstallerText(paths.InstallerPath));
             return result::installerDamaged;
         }
+        // The package is read from the copy again and again: it stays open for writing, sharing
+        // only reading, until the work directory is cleaned up, so what was judged is what is read.
+        if (copy.error == 0)
+            holdWorkFile(format::index(format::Slot::installer), copy.copy.release());
         r = copy.error;
     }
     // A full disk is said as such; any other failure gets the general advice to retry.

@@ -8,6 +8,7 @@
 #include "base/system_library.h"
 #include "pe_version.h"
 #include "ui/win_handle.h"
+#include "winsys/work_dir_access.h"
 
 namespace {
 
@@ -115,16 +116,21 @@ bool isDotEntry(const char* name)
     return std::string_view(name) == "." || std::string_view(name) == "..";
 }
 
+// A junction or directory link: the link itself goes, never what it points to, which may lie
+// anywhere on the system. False when it stays.
+bool removeDirectoryLink(const std::string& path)
+{
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return RemoveDirectoryA(path.c_str()) != FALSE;
+}
+
 // Removes one directory entry of a tree walk; non-zero when a file in it could not be deleted.
 int32_t deleteTreeEntry(const std::string& dir, const WIN32_FIND_DATAA& entry)
 {
     const std::string path = dir + entry.cFileName;
     if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return deleteFileForced(path);
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // A junction or directory link: remove the link itself, never what it points to,
-        // which may lie anywhere on the system.
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        RemoveDirectoryA(path.c_str());
+    if (isDirectoryLink(entry.dwFileAttributes)) {
+        removeDirectoryLink(path);
         return 0;
     }
     // A failure inside a subdirectory shows up when its parent cannot be removed.
@@ -196,7 +202,7 @@ UniqueDirResult makeUniqueTempDir(const std::string& prefix)
     for (int n = 1; n <= kMaxWorkDirNumber; ++n) {
         const std::string candidate = base + std::to_string(n);
         if (directoryExists(candidate)) continue;
-        if (CreateDirectoryA(candidate.c_str(), nullptr)) return { 0, candidate + "\\" };
+        if (createWorkDirectory(candidate.c_str())) return { 0, candidate + "\\" };
         lastError = GetLastError();
     }
     // Every name taken by a directory leaves no error of our own: report that rather than 0,
@@ -227,6 +233,9 @@ int32_t deleteDirTree(const std::string& dir)
     // Without the final backslash "*.*" would list the directory's siblings that share its
     // name as a prefix, and delete them.
     const std::string root = withTrailingBackslash(dir);
+    // A root that is itself a link is never entered: the walk would empty its target.
+    if (const std::string link = root.substr(0, root.size() - 1); isDirectoryLink(GetFileAttributesA(link.c_str())))
+        return removeDirectoryLink(link) ? 0 : kResultDirRemoveFailed;
     {
         WIN32_FIND_DATAA entry {};
         const FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry));

@@ -38,7 +38,8 @@ struct UniqueDirResult {
 // unset or empty; with a final backslash.
 std::string tempFolder();
 
-// Creates TEMP\<prefix><n> for the first n in 1..1000 that can be made.
+// Creates TEMP\<prefix><n> for the first n in 1..1000 that can be made as a new directory, with
+// the work directory's access list (work_dir_access.h).
 UniqueDirResult makeUniqueTempDir(const std::string& prefix);
 
 // Deletes a file, clearing read-only, hidden and system when a plain delete fails.
@@ -50,7 +51,7 @@ int32_t deleteFileForced(const std::string& path);
 int32_t deleteFileRetrying(const std::string& path, int attempts);
 
 // Deletes dir (ending with a backslash) and everything in it that can be deleted, going on past
-// files in use. 0 (also for a missing directory), the code of the first file in dir that could
+// files in use; a dir that is itself a directory link is removed as the link alone. 0 (also for a missing directory), the code of the first file in dir that could
 // not be deleted, or kResultDirRemoveFailed.
 int32_t deleteDirTree(const std::string& dir);
 

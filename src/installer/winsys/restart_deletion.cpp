@@ -34,7 +34,23 @@ bool writeWholeFile(const std::string& path, const std::string& text)
                                     nullptr));
     DWORD written = 0;
     return file && WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-           written == text.size();
+           written == text.size() && FlushFileBuffers(file.get());
+}
+
+// Puts text in place of the file at path without ever truncating it: the text goes to a new file
+// beside it first, which then replaces it. Until the move, the old file is whole; after the delete,
+// the new one is. (The 95 family has no MoveFileEx to replace in one step.) A crash part way
+// through a rewrite in place would lose other programs' pending renames.
+bool replaceWholeFile(const std::string& path, const std::string& text)
+{
+    char temporary[MAX_PATH] = {};
+    if (!GetTempFileNameA(extractFilePath(path).c_str(), "wii", 0, temporary)) return false;
+    if (!writeWholeFile(temporary, text) || (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)) {
+        DeleteFileA(temporary);
+        return false;
+    }
+    // From here the new file holds the only whole text: it stays even when the move fails.
+    return MoveFileA(temporary, path.c_str()) != FALSE;
 }
 
 // The line's start of the first "[rename]" section header, or npos.
@@ -67,11 +83,16 @@ bool deleteThroughWininit(const std::string& path)
         const std::size_t next = text.find("\n[", section);
         text.insert(next == std::string::npos ? text.size() : next + 1, line);
     }
-    return writeWholeFile(file, text);
+    return replaceWholeFile(file, text);
 }
 
 void markTreeForRestart(const std::string& root)
 {
+    // A root that is itself a link is marked as the link, never entered.
+    if (isDirectoryLink(GetFileAttributesA(withoutTrailingBackslash(root).c_str()))) {
+        deleteAtRestart(root);
+        return;
+    }
     WIN32_FIND_DATAA entry{};
     if (const ui::FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry)); listing) {
         do {
@@ -79,7 +100,7 @@ void markTreeForRestart(const std::string& root)
             if (name == "." || name == "..") continue;
             // A junction or directory link is marked as itself: what it points to is not ours.
             const DWORD attributes = entry.dwFileAttributes;
-            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isDirectoryLink(attributes)) {
                 markTreeForRestart(root + name + "\\");
             } else {
                 deleteAtRestart(root + name);

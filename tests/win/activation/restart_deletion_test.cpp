@@ -10,6 +10,7 @@
 #include "winsys/restart_deletion.h"
 #include "winsys_test_support.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -118,6 +119,47 @@ TEST(RestartDeletion, WhatIsInUseAndItsDirectoriesAreMarkedTheRestGoesNow)
         EXPECT_LT(file, dir) << "the directory must go after what it holds";
     }
     DeleteFileA(busy.c_str());
+}
+
+// The names of the files directly in dir.
+std::vector<std::string> filesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry{};
+    HANDLE listing = FindFirstFileA((dir + "*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// On 95/98/ME the mark goes into wininit.ini, which other programs' pending renames share: they
+// are all kept, the new mark joins them at the end of the section, and the text is put in place
+// through a file beside it, which is gone afterwards. On the NT family there is nothing to check.
+TEST(RestartDeletion, WininitKeepsOtherProgramsLinesAndLeavesNoTemporaryFile)
+{
+    if (!Win9X()) GTEST_SKIP() << "wininit.ini is used on 95, 98 and ME only";
+    const MarksGuard guard;
+    winsys_test::ScratchDir scratch;
+    const std::string file = scratch / "busy.exe";
+    writeFile(file, "busy");
+    const std::string wininit = windowsDir() + "wininit.ini";
+    const std::string others = "[Settings]\r\nEarlier=1\r\n[rename]\r\nNUL=C:\\OTHER\\OLD.DLL\r\n"
+                               "C:\\WINDOWS\\SYSTEM\\NEW.DLL=C:\\WINDOWS\\SYSTEM\\NEW.TMP\r\n[Later]\r\nKeep=yes\r\n";
+    writeFile(wininit, others);
+    const std::vector<std::string> before = filesIn(windowsDir());
+
+    EXPECT_TRUE(deleteAtRestart(file));
+
+    const std::string line = "NUL=" + shortPath(file) + "\r\n";
+    const std::string expected = "[Settings]\r\nEarlier=1\r\n[rename]\r\nNUL=C:\\OTHER\\OLD.DLL\r\n"
+                                 "C:\\WINDOWS\\SYSTEM\\NEW.DLL=C:\\WINDOWS\\SYSTEM\\NEW.TMP\r\n" + line +
+                                 "[Later]\r\nKeep=yes\r\n";
+    EXPECT_EQ(winsys_test::readFile(wininit), expected);
+    EXPECT_EQ(filesIn(windowsDir()), before) << "a file was left beside wininit.ini";
 }
 
 } // namespace

@@ -55,14 +55,29 @@ protected:
     const std::string from = dir / "installer.exe";
     const std::string to = dir / "temp.dat";
 
-    // Copies bytes through the function under test; the copy must equal them whatever the verdict.
+    // Copies bytes through the function under test; the copy must equal them whatever the verdict,
+    // and nobody else may write it while the verdict keeps it open.
     Integrity copy(const Bytes& bytes)
     {
         winsys_test::writeFile(from, std::string(bytes.begin(), bytes.end()));
-        const package::CopyVerdict verdict = package::copyCheckingIntegrity(from, to);
+        package::CopyVerdict verdict = package::copyCheckingIntegrity(from, to);
         EXPECT_EQ(verdict.error, 0);
+        EXPECT_TRUE(verdict.copy) << "the copy was not kept open";
+        EXPECT_EQ(openForWritingError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        verdict.copy.reset();
         EXPECT_EQ(winsys_test::readFile(to), std::string(bytes.begin(), bytes.end())) << "the copy differs";
         return verdict.integrity;
+    }
+
+    // The error of another program's opening the copy for writing; 0 when it could.
+    DWORD openForWritingError() const
+    {
+        HANDLE file = CreateFileA(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return GetLastError();
+        CloseHandle(file);
+        return 0;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "package/expansion.h"
 #include "package/package_reader.h"
 #include "winsys/install_paths.h"
+#include "winsys/work_file_holds.h"
 
 using namespace reader_test;
 using winsys_test::exists;
@@ -113,6 +114,9 @@ TEST_F(PackageReaderTest, ALibraryScopeKeepsTheLibraryLoadedUntilTheOutermostEnd
         EXPECT_EQ(GetModuleHandleA(library.c_str()), loaded) << "the inner scope's end freed the library";
     }
     EXPECT_EQ(GetModuleHandleA(library.c_str()), nullptr);
+    // Held against change since it was written, until the work directory's clean-up lets it go.
+    EXPECT_FALSE(DeleteFileA(library.c_str())) << "the library was not held";
+    releaseWorkFiles();
     EXPECT_TRUE(DeleteFileA(library.c_str())) << "the library must not stay locked";
 
     // Without a scope each expansion frees it again.
@@ -272,6 +276,13 @@ TEST_F(PackageReaderTest, TheInstallerIsCopiedIntoTheWorkDirectory)
     writeFile(installPaths().InstallerPath, "program and package");
     writeFile(copyPath(), "an older copy");
     EXPECT_EQ(package::copyInstallerToWork(), 0);
+    // Held open for writing, sharing only reading, until the work directory's clean-up.
+    HANDLE writer = CreateFileA(copyPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "another program could write the copy";
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    releaseWorkFiles();
     EXPECT_EQ(readFile(copyPath()), "program and package");
     EXPECT_TRUE(dialogs.seen().empty());
 }

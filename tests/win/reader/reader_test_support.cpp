@@ -7,6 +7,7 @@
 #include "package/package_reader.h"
 #include "ui/message_dialog.h"
 #include "winsys/install_paths.h"
+#include "winsys/work_file_holds.h"
 
 #include <chrono>
 #include <set>
@@ -238,6 +239,7 @@ Layout::Layout()
 Layout::~Layout()
 {
     package::dataFileState().file.reset(); // an open data file would keep the tree
+    releaseWorkFiles();                     // as would the work files held since their writing
     installPaths() = InstallPaths{};
 }
 

@@ -236,6 +236,45 @@ TEST(DeleteDirTree, DirectoryLinkIsRemovedWithoutTouchingItsTarget)
     EXPECT_EQ(readFile(dir / "outside\\keep.txt"), "keep");
 }
 
+// The walks' decision whether a directory is entered or removed as a link, made on its attributes
+// alone: Wine 8 cannot make a junction or directory link (see above), so the walks' handling of a
+// root that is one is shown here, on the attributes Windows reports for each kind.
+TEST(DirectoryLink, TellsLinksToDirectoriesFromEverythingElse)
+{
+    struct Case {
+        const char* kind;
+        DWORD attributes;
+        bool link;
+    };
+    const Case cases[] = {
+        {"junction or mount point", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, true},
+        {"directory symbolic link, hidden and system", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, true},
+        {"plain directory", FILE_ATTRIBUTE_DIRECTORY, false},
+        {"read-only directory", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, false},
+        {"file symbolic link", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, false},
+        {"plain file", FILE_ATTRIBUTE_NORMAL, false},
+        {"nothing there", INVALID_FILE_ATTRIBUTES, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isDirectoryLink(c.attributes), c.link) << c.kind;
+}
+
+// A tree whose root is itself a link: the link goes, what it points to stays. Skipped where
+// links cannot be made (Wine 8), as above.
+TEST(DeleteDirTree, RootThatIsADirectoryLinkIsRemovedAsTheLinkAlone)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(CreateDirectoryA((dir / "outside").c_str(), nullptr));
+    writeFile(dir / "outside\\keep.txt", "keep");
+    CreateSymbolicLinkA((dir / "link").c_str(), (dir / "outside").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+    if (!isDirectoryLink(attributes(dir / "link")))
+        GTEST_SKIP() << "this system does not create directory links";
+    EXPECT_EQ(deleteDirTree(dir / "link\\"), 0);
+    EXPECT_FALSE(exists(dir / "link"));
+    EXPECT_EQ(readFile(dir / "outside\\keep.txt"), "keep");
+}
+
 // A file released while the attempts run is deleted by a later attempt.
 TEST(DeleteFileRetrying, KeepsTryingUntilTheFileIsReleased)
 {

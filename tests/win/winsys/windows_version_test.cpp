@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "winsys/QLX_FileUtils.h"
 #include "winsys/QLX_RegistryUtils.h"
 #include "winsys_test_support.h"
 
@@ -104,6 +105,23 @@ TEST(SwitchedSystem, FlagsMatchTheVersionThePrefixWasSetTo)
     ASSERT_EQ(info.dwMinorVersion, row.minor) << row.wineName;
     EXPECT_EQ(describe(getWindowsVersion()), describe(row.flags)) << row.wineName;
     EXPECT_EQ(Win9X(), row.win9x) << row.wineName;
+}
+
+// The work directory on every version: plain on the 95 family, with its access list on the NT
+// family (without SE_DACL_PROTECTED on NT 4); each call makes a new directory.
+TEST(SwitchedSystem, WorkDirectoryIsMadeNewUnderTheVersion)
+{
+    winsys_test::ScratchDir temp;
+    const winsys_test::ScopedEnv env("TEMP", temp.path().c_str());
+    const UniqueDirResult first = makeUniqueTempDir("ZQF");
+    EXPECT_EQ(first.result, 0);
+    EXPECT_EQ(first.path, temp / "ZQF1\\");
+    EXPECT_TRUE(winsys_test::isDirectory(temp / "ZQF1"));
+    const UniqueDirResult second = makeUniqueTempDir("ZQF");
+    EXPECT_EQ(second.result, 0);
+    EXPECT_EQ(second.path, temp / "ZQF2\\");
+    winsys_test::writeFile(second.path + "temp.dat", "copy");
+    EXPECT_EQ(winsys_test::readFile(second.path + "temp.dat"), "copy") << "the directory cannot be used";
 }
 
 const VersionRow* findRow(std::string_view name)
