@@ -56,24 +56,16 @@ Refusal checkEntry(std::size_t slot, const format::PackageEntry& entry, const st
     return {};
 }
 
-Refusal checkSystemDirWrites(const format::PackageTable& table, const std::string& systemDir)
+Refusal checkSystemDirWrite(std::size_t slot, const format::PackageEntry& entry, const std::string& name,
+                            const std::string& title, const std::string& systemDir)
 {
-    const std::size_t engineSlot = format::index(format::Slot::engine);
-    for (std::size_t slot = 1; slot < format::kSlotCount; ++slot) {
-        const format::PackageEntry& entry = table.entries[slot];
-        if (format::isEmpty(entry))
-            continue;
-        std::string name = format::entryName(entry);
-        if (slot == format::index(format::Slot::splash))
-            name = format::splashFileName(table.header.mode, name);
-        const format::Destination destination = format::destinationFor(entry.kind, name);
-        const bool inSystemDir = destination.base == format::BaseDir::systemDir;
-        if (slot == engineSlot) {
-            if (!inSystemDir || !format::isEngineNameOf(destination.name, format::titleText(table.header)))
-                return refuse(result::engineMisnamed, entryItem(slot, name));
-        } else if (inSystemDir && fileExists(systemDir + destination.name)) {
-            return refuse(result::replacesSystemFile, entryItem(slot, name));
-        }
+    const format::Destination destination = format::destinationFor(entry.kind, name);
+    const bool inSystemDir = destination.base == format::BaseDir::systemDir;
+    if (slot == format::index(format::Slot::engine)) {
+        if (!inSystemDir || !format::isEngineNameOf(destination.name, title))
+            return refuse(result::engineMisnamed, entryItem(slot, name));
+    } else if (inSystemDir && fileExists(systemDir + destination.name)) {
+        return refuse(result::replacesSystemFile, entryItem(slot, name));
     }
     return {};
 }

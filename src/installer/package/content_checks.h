@@ -33,10 +33,11 @@ Refusal checkPackageHeader(const format::PackageHeader& header);
 Refusal checkEntry(std::size_t slot, const format::PackageEntry& entry, const std::string& name,
                    std::int64_t fileSize);
 
-// What the package writes into the system directory itself: the engine entry must be the title's
-// ".scr" there, and no other entry may replace a file that is already there (another saver's
-// engine, a system library). Every filled slot is looked at, whatever the header says of it.
-Refusal checkSystemDirWrites(const format::PackageTable& table, const std::string& systemDir);
+// What a filled slot writes into the system directory itself: the engine entry must be the
+// title's ".scr" there, and no other entry may replace a file that is already there (another
+// saver's engine, a system library). name is the name the entry is written under.
+Refusal checkSystemDirWrite(std::size_t slot, const format::PackageEntry& entry, const std::string& name,
+                            const std::string& title, const std::string& systemDir);
 
 // A member name: relative, inside the data directory (subdirectories allowed).
 Refusal checkMemberName(std::int32_t number, const std::string& name);

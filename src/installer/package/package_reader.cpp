@@ -26,6 +26,7 @@ Refusal checkPackage(const format::PackageTable& table, std::int64_t fileSize)
 {
     if (Refusal refusal = checkPackageHeader(table.header))
         return refusal;
+    const std::string title = format::titleText(table.header);
     for (std::size_t slot = 1; slot < format::kSlotCount; ++slot) {
         const format::PackageEntry& entry = table.entries[slot];
         if (format::isEmpty(entry))
@@ -35,8 +36,10 @@ Refusal checkPackage(const format::PackageTable& table, std::int64_t fileSize)
             name = format::splashFileName(table.header.mode, name);
         if (Refusal refusal = checkEntry(slot, entry, name, fileSize))
             return refusal;
+        if (Refusal refusal = checkSystemDirWrite(slot, entry, name, title, installPaths().SystemDir))
+            return refusal;
     }
-    return checkSystemDirWrites(table, installPaths().SystemDir);
+    return {};
 }
 
 // One optional slot from its own opening of the package copy.
