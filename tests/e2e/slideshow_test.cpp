@@ -349,6 +349,37 @@ private:
     DWORD id_ = 0;
 };
 
+// What an uninstall run with its window said: its question, answered Yes, then its report, closed.
+struct UninstallDialogs {
+    std::string question;
+    std::string report;
+};
+
+// Nothing when the question or the report never came.
+std::optional<UninstallDialogs> answerYesAndReadReport(const CommandLine& uninstall, const std::string& title)
+{
+    HWND question = waitForWindowWithControl(uninstall.id(), title, IDYES);
+    if (question == nullptr) {
+        return std::nullopt;
+    }
+    UninstallDialogs said{controlText(question, kMessageTextId), {}};
+    if (!pressButton(question, IDYES)) {
+        return std::nullopt;
+    }
+    HWND report = nullptr;
+    if (!waitUntil(
+            [&] {
+                report = waitForWindow(uninstall.id(), title, 1s);
+                return report && report != question && findControl(report, IDYES) == nullptr;
+            },
+            30s)) {
+        return std::nullopt;
+    }
+    said.report = controlText(report, kMessageTextId);
+    closeWindow(report);
+    return said;
+}
+
 // A file moved aside for one test and put back after it.
 class MovedAside {
 public:
@@ -846,21 +877,12 @@ TEST_P(SlideshowUninstall, UninstallAnsweredYesRemovesEverythingAndSaysSo)
     const std::string command = recordedUninstallCommand();
     CommandLine uninstall(command);
     ASSERT_TRUE(uninstall.started()) << command;
-    HWND question = waitForWindowWithControl(uninstall.id(), kTitle, IDYES);
-    ASSERT_NE(question, nullptr) << "no question";
-    EXPECT_EQ(controlText(question, kMessageTextId), "Remove the Tide Test screen saver from this computer?");
-    ASSERT_TRUE(pressButton(question, IDYES));
-    HWND report = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            report = waitForWindow(uninstall.id(), kTitle, 1s);
-            return report && report != question && findControl(report, IDYES) == nullptr;
-        },
-        30s)) << "no report of what was removed";
-    const std::string said = controlText(report, kMessageTextId);
+    const std::optional<UninstallDialogs> dialogs = answerYesAndReadReport(uninstall, kTitle);
+    ASSERT_TRUE(dialogs.has_value()) << "no question, or no report of what was removed";
+    EXPECT_EQ(dialogs->question, "Remove the Tide Test screen saver from this computer?");
+    const std::string& said = dialogs->report;
     EXPECT_NE(said.find("was removed"), std::string::npos) << said;
     EXPECT_NE(said.find("Tide Test dir"), std::string::npos) << said;
-    closeWindow(report);
     const std::optional<DWORD> code = uninstall.waitForExit(20s);
     ASSERT_TRUE(code.has_value());
     if (*code == kRemovedAtRestart) {
@@ -1071,21 +1093,12 @@ TEST_P(SlideshowUninstall, AFileInUseIsReportedWithHowToFinish)
     ASSERT_TRUE(viewer.locked());
     CommandLine uninstall(recordedUninstallCommand());
     ASSERT_TRUE(uninstall.started());
-    HWND question = waitForWindowWithControl(uninstall.id(), kTitle, IDYES);
-    ASSERT_NE(question, nullptr) << "no question";
-    ASSERT_TRUE(pressButton(question, IDYES));
-    HWND report = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            report = waitForWindow(uninstall.id(), kTitle, 1s);
-            return report && report != question && findControl(report, IDYES) == nullptr;
-        },
-        30s)) << "no report";
-    const std::string said = controlText(report, kMessageTextId);
+    const std::optional<UninstallDialogs> dialogs = answerYesAndReadReport(uninstall, kTitle);
+    ASSERT_TRUE(dialogs.has_value()) << "no question, or no report";
+    const std::string& said = dialogs->report;
     EXPECT_NE(said.find("could not be removed completely"), std::string::npos) << said;
     EXPECT_NE(said.find("a_red.jpg (deleted when Windows restarts)"), std::string::npos) << said;
     EXPECT_NE(said.find("remove it again after the restart"), std::string::npos) << said;
-    closeWindow(report);
     EXPECT_EQ(uninstall.waitForExit(20s), std::optional<DWORD>(kNotAllRemoved));
     EXPECT_NE(recordedUninstallCommand().find("/u"), std::string::npos);
     EXPECT_TRUE(fileExists(engine_));
