@@ -7,7 +7,6 @@
 #include "base/result_codes.h"
 #include "name_safety.h"
 #include "package/reader_messages.h"
-#include "winsys/QLX_FileUtils.h"
 
 namespace package {
 
@@ -57,14 +56,14 @@ Refusal checkEntry(std::size_t slot, const format::PackageEntry& entry, const st
 }
 
 Refusal checkSystemDirWrite(std::size_t slot, const format::PackageEntry& entry, const std::string& name,
-                            const std::string& title, const std::string& systemDir)
+                            const std::string& title, bool (*existsInSystemDir)(const std::string& name))
 {
     const format::Destination destination = format::destinationFor(entry.kind, name);
     const bool inSystemDir = destination.base == format::BaseDir::systemDir;
     if (slot == format::index(format::Slot::engine)) {
         if (!inSystemDir || !format::isEngineNameOf(destination.name, title))
             return refuse(result::engineMisnamed, entryItem(slot, name));
-    } else if (inSystemDir && fileExists(systemDir + destination.name)) {
+    } else if (inSystemDir && existsInSystemDir(destination.name)) {
         return refuse(result::replacesSystemFile, entryItem(slot, name));
     }
     return {};

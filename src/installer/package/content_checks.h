@@ -35,9 +35,10 @@ Refusal checkEntry(std::size_t slot, const format::PackageEntry& entry, const st
 
 // What a filled slot writes into the system directory itself: the engine entry must be the
 // title's ".scr" there, and no other entry may replace a file that is already there (another
-// saver's engine, a system library). name is the name the entry is written under.
+// saver's engine, a system library). name is the name the entry is written under;
+// existsInSystemDir tells whether a file of a name is in the system directory.
 Refusal checkSystemDirWrite(std::size_t slot, const format::PackageEntry& entry, const std::string& name,
-                            const std::string& title, const std::string& systemDir);
+                            const std::string& title, bool (*existsInSystemDir)(const std::string& name));
 
 // A member name: relative, inside the data directory (subdirectories allowed).
 Refusal checkMemberName(std::int32_t number, const std::string& name);

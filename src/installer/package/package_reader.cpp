@@ -20,6 +20,11 @@ namespace {
 
 constexpr int kInstallerCopyDeleteAttempts = 100;
 
+bool existsInSystemDir(const std::string& name)
+{
+    return fileExists(installPaths().SystemDir + name);
+}
+
 // Every filled slot the installer may write, checked before any of them is written: a bad name
 // in one slot must not let an earlier slot's file land first.
 Refusal checkPackage(const format::PackageTable& table, std::int64_t fileSize)
@@ -36,7 +41,7 @@ Refusal checkPackage(const format::PackageTable& table, std::int64_t fileSize)
             name = format::splashFileName(table.header.mode, name);
         if (Refusal refusal = checkEntry(slot, entry, name, fileSize))
             return refusal;
-        if (Refusal refusal = checkSystemDirWrite(slot, entry, name, title, installPaths().SystemDir))
+        if (Refusal refusal = checkSystemDirWrite(slot, entry, name, title, existsInSystemDir))
             return refusal;
     }
     return {};
