@@ -21,6 +21,7 @@
 #include "winsys/saver_activation.h"
 #include "winsys/saver_set_aside.h"
 #include "base/system_library.h"
+#include "destination.h"
 
 #include <windows.h>
 
@@ -40,6 +41,25 @@ void takeBackInstall()
     if (const std::vector<std::string> keptAside = restoreSetAsideSaver(); !keptAside.empty()) {
         reportNotRestored(keptAside);
     }
+}
+
+// The names the package writes into the data directory: one of them that another program holds
+// open is skipped when written, so setting the earlier saver aside leaves it in place too.
+std::vector<std::string> packageFilesInDataDir()
+{
+    std::vector<std::string> names;
+    const format::PackageTable& table = package::installerPackage().table;
+    for (std::size_t slot = 1; slot < format::kSlotCount; ++slot) {
+        const format::PackageEntry& entry = table.entries[slot];
+        if (format::isEmpty(entry)) {
+            continue;
+        }
+        const format::Destination destination = format::destinationFor(entry.kind, format::entryName(entry));
+        if (destination.base == format::BaseDir::saverDataDir) {
+            names.push_back(destination.name);
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -83,8 +103,9 @@ int32_t TInstallerForm::runInstallSequence()
         closeDisplayProperties();
     }
     if (!state.cancelRequested) {
-        result = install_log::step("saver target", prepareSaverTarget(paths.SystemDir, paths.SaverName, !quiet,
-                                                                        quiet ? "" : saverExistsQuestion()));
+        result = install_log::step("saver target",
+                                   prepareSaverTarget(paths.SystemDir, paths.SaverName, !quiet,
+                                                      quiet ? "" : saverExistsQuestion(), packageFilesInDataDir()));
         targetPrepared = result == result::ok;
         if (result == result::userDeclined) {
             state.cancelRequested = true;

@@ -89,7 +89,8 @@ std::string saverExistsQuestion()
     return resourceText(IDS_SAVER_EXISTS_QUESTION);
 }
 
-int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool confirm, const std::string& question)
+int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool confirm, const std::string& question,
+                           const std::vector<std::string>& packageFiles)
 {
     // The name is joined to system directories and handed to deletions: it must stay one plain name.
     if (format::checkSaverName(name) != format::NameProblem::none) {
@@ -113,7 +114,7 @@ int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool
     if (inWindows && lowerAscii(windowsDir) != lowerAscii(dir)) {
         installedIn.push_back(windowsDir);
     }
-    if (const int32_t code = setAsideSaver(installedIn, name, kEngineMoveAttempts); code != result::ok) {
+    if (const int32_t code = setAsideSaver(installedIn, name, kEngineMoveAttempts, packageFiles); code != result::ok) {
         return code;
     }
     const int32_t code = createSaverDataDir(dir, name);

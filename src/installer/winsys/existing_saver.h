@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Tells an open Display Properties window (its preview may hold the old engine) to cancel,
 // without waiting for it to close. True when such a window was found.
@@ -21,8 +22,10 @@ int32_t createSaverDataDir(const std::string& dir, const std::string& name);
 // confirm is set, asks name + question (OK / Cancel); then sets both copies aside (see
 // saver_set_aside.h) and creates the data directory. 0; or, with nothing changed,
 // result::userDeclined, result::unsafeName for a name that cannot name a file,
-// result::saverInUse for an engine in use, or the system's error code.
-int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool confirm, const std::string& question);
+// result::saverInUse for an engine in use, or the system's error code. packageFiles: the names the
+// package writes into the data directory, which may stay where they are while in use.
+int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool confirm, const std::string& question,
+                           const std::vector<std::string>& packageFiles = {});
 
 // The string-table question that prepareSaverTarget asks in a windowed install.
 std::string saverExistsQuestion();

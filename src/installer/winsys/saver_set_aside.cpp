@@ -88,11 +88,23 @@ struct MoveFailure {
     }
 };
 
+bool listed(const std::vector<std::string>& paths, const std::string& path)
+{
+    const std::string lower = lowerAscii(path);
+    for (const std::string& listedPath : paths) {
+        if (lowerAscii(listedPath) == lower) return true;
+    }
+    return false;
+}
+
 // Moves every entry of the directory from into the directory to (both ending with a backslash),
 // making to and its subdirectories with from's attributes, and removes from once it is empty.
-// Every item is tried; gives the first that stayed. A root that is a directory link moves as
-// itself, never what it points to, which is not the saver's.
-MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn moveFile)
+// Every item is tried; gives the first that stayed, except the files of mayStay (full paths): a
+// package file that another program holds open is skipped when the package writes it, so it may
+// stay as the earlier saver's. A directory that stays empty holds nothing to lose. A root that is
+// a directory link moves as itself, never what it points to, which is not the saver's.
+MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn moveFile,
+                     const std::vector<std::string>& mayStay)
 {
     if (isDirectoryLink(GetFileAttributesA(withoutTrailingBackslash(from).c_str()))) {
         return {from, renameAny(from, to)};
@@ -107,9 +119,10 @@ MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn move
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
                 failure.keepFirst({from + item, renameAny(from + item, to + item)});
             } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                failure.keepFirst(moveTree(from + item + "\\", to + item + "\\", moveFile));
-            } else {
-                failure.keepFirst({from + item, moveFile(from + item, to + item)});
+                failure.keepFirst(moveTree(from + item + "\\", to + item + "\\", moveFile, mayStay));
+            } else if (const DWORD error = moveFile(from + item, to + item);
+                       error != ERROR_SUCCESS && !listed(mayStay, from + item)) {
+                failure.keepFirst({from + item, error});
             }
         } while (FindNextFileA(listing.get(), &entry));
     }
@@ -117,10 +130,7 @@ MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn move
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         SetFileAttributesA(to.c_str(), attributes);
         SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!RemoveDirectoryA(from.c_str())) {
-            failure.keepFirst({from, GetLastError()});
-            SetFileAttributesA(from.c_str(), attributes);
-        }
+        if (!RemoveDirectoryA(from.c_str())) SetFileAttributesA(from.c_str(), attributes);
     }
     return failure;
 }
@@ -135,7 +145,7 @@ std::vector<std::string> putBackFiles(const SetAsideCopy& copy)
     }
     for (const std::string& dataDir : copy.dataDirs) {
         const std::string aside = setAsideName(dataDir);
-        if (existsAtAll(aside) && (moveTree(aside, dataDir, renameAny) || existsAtAll(aside))) {
+        if (existsAtAll(aside) && (moveTree(aside, dataDir, renameAny, {}) || existsAtAll(aside))) {
             keptAside.push_back(aside);
         }
     }
@@ -210,8 +220,9 @@ MoveFailure takenSetAsideName(const SetAsideCopy& copy)
 }
 
 // Sets aside every item of the copy, or nothing: 0, or the failure with everything put back.
-// An engine in use gives result::saverInUse; any other item that stays, the system's error.
-int32_t moveAside(const SetAsideCopy& copy, int engineAttempts)
+// An engine in use gives result::saverInUse; any other item that stays, the system's error, but
+// for the package's own files in the data directory (packageFiles), which may stay in use.
+int32_t moveAside(const SetAsideCopy& copy, int engineAttempts, const std::vector<std::string>& packageFiles)
 {
     if (const MoveFailure taken = takenSetAsideName(copy)) {
         reportNotSetAside(taken.path);
@@ -228,7 +239,9 @@ int32_t moveAside(const SetAsideCopy& copy, int engineAttempts)
         }
     }
     for (const std::string& dataDir : copy.dataDirs) {
-        if (const MoveFailure failure = moveTree(dataDir, setAsideName(dataDir), moveUnusedFile)) {
+        std::vector<std::string> mayStay;
+        for (const std::string& name : packageFiles) mayStay.push_back(dataDir + name);
+        if (const MoveFailure failure = moveTree(dataDir, setAsideName(dataDir), moveUnusedFile, mayStay)) {
             const std::vector<std::string> keptAside = putBackFiles(copy);
             reportNotSetAside(failure.path);
             if (!keptAside.empty()) reportNotRestored(keptAside);
@@ -246,7 +259,8 @@ std::string setAsideName(const std::string& path)
     return path + kSetAsideSuffix;
 }
 
-int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& name, int engineAttempts)
+int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& name, int engineAttempts,
+                      const std::vector<std::string>& packageFiles)
 {
     ThisInstall& install = thisInstall();
     install = {remember(dirs, name), true};
@@ -257,7 +271,7 @@ int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& n
         install = {};
         return code;
     }
-    const int32_t code = moveAside(copy, engineAttempts);
+    const int32_t code = moveAside(copy, engineAttempts, packageFiles);
     if (code != result::ok) {
         removeSetAsideRecord();
         install = {};

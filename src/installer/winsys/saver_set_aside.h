@@ -18,8 +18,11 @@ std::string setAsideName(const std::string& path);
 // another program holds it open. All or nothing: when any item stays (in use, or its set-aside
 // name already taken by what an earlier run could not put back), everything moved goes back, the
 // user is told which item, and the result is result::saverInUse for an engine, else the system's
-// error code (32 for a file in use, 183 for a name taken). Nothing is copied.
-int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& name, int engineAttempts);
+// error code (32 for a file in use, 183 for a name taken). The one exception are the package's own
+// files directly in the data directory (packageFiles, names): one of them in use stays where it
+// is, as writing the package's file over it skips it. Nothing is copied.
+int32_t setAsideSaver(const std::vector<std::string>& dirs, const std::string& name, int engineAttempts,
+                      const std::vector<std::string>& packageFiles);
 
 // Puts the set-aside copy back in its place, with its uninstall entry and screen saver line; for
 // the line, also when no copy was set aside, so that it does not name an engine the clean-up

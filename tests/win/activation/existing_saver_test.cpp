@@ -229,6 +229,29 @@ TEST_F(ExistingSaver, AFileInUseInTheDataDirectoryRefusesTheUpgradeAndMovesNothi
     EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
 }
 
+// The one exception: a file the package itself writes into the data directory (a support DLL),
+// held open by another program, stays where it is, since writing the package's file over it skips
+// it and the install goes on with the old one; the rest is set aside and comes back around it.
+TEST_F(ExistingSaver, APackageFileInUseStaysInPlaceAndTheRestIsSetAside)
+{
+    makeEngine(system);
+    makeDataDir(system);
+    const std::string support = system / (kName + " dir\\saver1.dll");
+    writeFile(support, "old support");
+    const winsys_test::LockedFile lock(support);
+    ASSERT_TRUE(lock.locked());
+    EXPECT_EQ(prepareSaverTarget(system.path(), kName, false, "", {"SAVER1.DLL", "saver.cfg"}), result::ok);
+    EXPECT_TRUE(exists(support));
+    EXPECT_FALSE(exists(system / (kName + " dir\\saver.dat")));
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir.zqa\\saver.dat")), "old data");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir.zqa\\media\\clip.swf")), "old movie");
+    EXPECT_EQ(restoreSetAsideSaver(), std::vector<std::string>{});
+    EXPECT_EQ(winsys_test::readFile(system / (kName + " dir\\saver.dat")), "old data");
+    EXPECT_EQ(winsys_test::readFile(system / (kName + ".scr")), "old engine");
+    EXPECT_TRUE(exists(support));
+    EXPECT_FALSE(exists(system / (kName + " dir.zqa")));
+}
+
 // What an earlier run could not put back stays under its set-aside name for the user: a new
 // install never merges into it (its success would delete it with its own copy).
 TEST_F(ExistingSaver, ASetAsideNameAlreadyTakenRefusesTheUpgradeAndTouchesNeither)
