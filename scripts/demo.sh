@@ -175,8 +175,11 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
   { "$WINE64" cmd /c 'C:\uninstall.bat' || true; } | tr -d '\r'
 
   wait "$answering"
+  # The running engine renames itself before it marks itself for deletion at the restart, so that
+  # a reinstall before the restart keeps its own engine.
+  removed_engines() { ls "$windows/syswow64" "$windows/system32" | grep -ci '^~slideshow-removed-.*\.tmp$' || true; }
   left_of_saver() {
-    echo "   in syswow64 and system32: $(ls "$windows/syswow64" "$windows/system32" | grep -ci '^tide pool') entries of the saver"
+    echo "   in syswow64 and system32: $(ls "$windows/syswow64" "$windows/system32" | grep -ci '^tide pool') entries of the saver, $(removed_engines) renamed engine waiting for the restart"
     grep -qi '^SCRNSAVE.EXE=' "$windows/system.ini" && echo "   SCRNSAVE.EXE still set" || echo "   no SCRNSAVE.EXE setting"
     for view in 32 64; do
       if "$WINE64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tide Pool' /reg:$view >/dev/null 2>&1; then
@@ -188,12 +191,12 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
   }
   echo "== after the uninstall:"
   left_of_saver
-  if [ -e "$windows/syswow64/Tide Pool.scr" ]; then
+  if [ "$(removed_engines)" != 0 ] || [ -e "$windows/syswow64/Tide Pool.scr" ]; then
     echo "== the engine was running and goes at the next restart; restarting the prefix (wineboot -r):"
     "$WINE64" wineboot -r >/dev/null 2>&1
     left_of_saver
   fi
-  [ ! -e "$windows/syswow64/Tide Pool.scr" ] && [ ! -e "$windows/syswow64/Tide Pool dir" ]
+  [ ! -e "$windows/syswow64/Tide Pool.scr" ] && [ ! -e "$windows/syswow64/Tide Pool dir" ] && [ "$(removed_engines)" = 0 ]
 )
 for shot in saver-running saver-preview uninstall-question uninstall-done; do
   convert "$out/$shot.bmp" "$out/$shot.png" && rm -f "$out/$shot.bmp"
