@@ -476,14 +476,30 @@ protected:
         return command.empty() ? readRegistryString(HKEY_CURRENT_USER, kUninstallKey, "UninstallString") : command;
     }
 
-    // What records the engine for deletion at the next start: the session manager's list on the
-    // NT family, wininit.ini on the 95 family.
+    // What is marked for deletion at the next start, in lower case: the session manager's list on
+    // the NT family, wininit.ini on the 95 family.
+    static std::string pendingDeletions()
+    {
+        const std::string pending = readRegistryString(
+            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations");
+        const std::vector<char> wininit = readFile(windowsDir() + "wininit.ini");
+        return lowerCase(pending + std::string(wininit.begin(), wininit.end()));
+    }
+
+    // Whether a file is marked for deletion at the next start, in its long or short form.
+    static bool markedForDeletion(const std::string& path)
+    {
+        const std::string marks = pendingDeletions();
+        char shortPath[MAX_PATH] = {};
+        GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+        return marks.find(lowerCase(path)) != std::string::npos ||
+               (shortPath[0] != '\0' && marks.find(lowerCase(shortPath)) != std::string::npos);
+    }
+
+    // What records the engine for deletion at the next start.
     std::string pendingDeletionMentionsEngine() const
     {
-        const std::string pending = lowerCase(readRegistryString(
-            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations"));
-        const std::vector<char> wininit = readFile(windowsDir() + "wininit.ini");
-        const std::string both = pending + lowerCase(std::string(wininit.begin(), wininit.end()));
+        const std::string both = pendingDeletions();
         char shortPath[MAX_PATH] = {};
         GetShortPathNameA(engine_.c_str(), shortPath, MAX_PATH);
         const std::string realEngine = realSystemDir() + "Tide Test.scr";
@@ -506,19 +522,10 @@ protected:
     }
 
     // Every engine moved aside is marked for deletion at restart, in its long or short form.
-    bool removalFilesMarked() const
+    static bool removalFilesMarked()
     {
-        const std::string pending = lowerCase(readRegistryString(
-            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations"));
-        const std::vector<char> wininit = readFile(windowsDir() + "wininit.ini");
-        const std::string both = pending + lowerCase(std::string(wininit.begin(), wininit.end()));
         const std::vector<std::string> files = removalFiles();
-        return !files.empty() && std::all_of(files.begin(), files.end(), [&](const std::string& file) {
-            char shortPath[MAX_PATH] = {};
-            GetShortPathNameA(file.c_str(), shortPath, MAX_PATH);
-            return both.find(lowerCase(file)) != std::string::npos ||
-                   (shortPath[0] != '\0' && both.find(lowerCase(shortPath)) != std::string::npos);
-        });
+        return !files.empty() && std::all_of(files.begin(), files.end(), markedForDeletion);
     }
 
     // A restart of Windows: the prefix's boot actions, pending deletions among them, in this
@@ -939,10 +946,7 @@ TEST_P(SlideshowUninstall, UninstallAnsweredNoChangesNothing)
     EXPECT_EQ(recordedUninstallCommand(), command);
     EXPECT_EQ(profileValue(), profileBefore);
     EXPECT_EQ(readNumber("SecondsPerPicture"), 2u);
-    EXPECT_TRUE(pendingDeletionMentionsEngine().empty())
-        << readRegistryString(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
-                              "PendingFileRenameOperations")
-        << [&] { const auto bytes = readFile(windowsDir() + "wininit.ini"); return std::string(bytes.begin(), bytes.end()); }();
+    EXPECT_TRUE(pendingDeletionMentionsEngine().empty()) << pendingDeletions();
 }
 
 // Copies of the installed engine that are not it: one in another folder (the user's own, where
@@ -1066,15 +1070,7 @@ TEST_P(SlideshowUninstall, AFileInUseGoesAtTheRestartAndTheEntryFinishesTheJob)
         EXPECT_TRUE(fileExists(engine_));
         EXPECT_TRUE(fileExists(dataDir_ + "saver.dat"));
         EXPECT_FALSE(fileExists(dataDir_ + "c_blue.bmp"));
-        const std::string pending = lowerCase(readRegistryString(
-            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations"));
-        const std::vector<char> wininit = readFile(windowsDir() + "wininit.ini");
-        const std::string marks = pending + lowerCase(std::string(wininit.begin(), wininit.end()));
-        char shortHeld[MAX_PATH] = {};
-        GetShortPathNameA(realHeld.c_str(), shortHeld, MAX_PATH);
-        EXPECT_TRUE(marks.find(lowerCase(realHeld)) != std::string::npos ||
-                    marks.find(lowerCase(shortHeld)) != std::string::npos)
-            << "the file in use is not marked for deletion: " << marks;
+        EXPECT_TRUE(markedForDeletion(realHeld)) << "the file in use is not marked for deletion: " << pendingDeletions();
     }
     restartWindows();
     EXPECT_FALSE(fileExists(held)) << "not deleted at the restart";

@@ -172,6 +172,11 @@ bool directoryExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool isDirectoryLinkAt(const std::string& path)
+{
+    return isDirectoryLink(GetFileAttributesA(withoutTrailingBackslash(path).c_str()));
+}
+
 std::string getWindowsDir()
 {
     std::string dir;
@@ -234,8 +239,8 @@ int32_t deleteDirTree(const std::string& dir)
     // name as a prefix, and delete them.
     const std::string root = withTrailingBackslash(dir);
     // A root that is itself a link is never entered: the walk would empty its target.
-    if (const std::string link = root.substr(0, root.size() - 1); isDirectoryLink(GetFileAttributesA(link.c_str())))
-        return removeDirectoryLink(link) ? 0 : kResultDirRemoveFailed;
+    if (isDirectoryLinkAt(root))
+        return removeDirectoryLink(withoutTrailingBackslash(root)) ? 0 : kResultDirRemoveFailed;
     {
         WIN32_FIND_DATAA entry {};
         const FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry));

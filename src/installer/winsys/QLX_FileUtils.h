@@ -11,6 +11,7 @@ inline constexpr int32_t kResultFileInUse = -32; // a file (not a .scr) cannot b
 inline constexpr int32_t kResultSaverInUse = -38; // a screen saver engine (.scr) cannot be deleted
 
 bool fileExists(const std::string& path); // a file (not a directory) is at path
+bool directoryExists(const std::string& path); // a directory is at path
 
 // A junction, directory symbolic link or mount point: a walk that deletes or moves removes or
 // renames such a directory as itself and never enters it, whether it is the walk's root or inside.
@@ -20,7 +21,9 @@ inline bool isDirectoryLink(unsigned long attributes)
     constexpr unsigned long reparsePoint = 0x400; // FILE_ATTRIBUTE_REPARSE_POINT
     return attributes != 0xFFFFFFFFul && (attributes & directory) && (attributes & reparsePoint);
 }
-bool directoryExists(const std::string& path); // a directory is at path
+
+// The same for the directory at path (with or without its final backslash): a walk's root.
+bool isDirectoryLinkAt(const std::string& path);
 
 // The WINDIR environment value with a final backslash.
 std::string getWindowsDir();
@@ -51,8 +54,9 @@ int32_t deleteFileForced(const std::string& path);
 int32_t deleteFileRetrying(const std::string& path, int attempts);
 
 // Deletes dir (ending with a backslash) and everything in it that can be deleted, going on past
-// files in use; a dir that is itself a directory link is removed as the link alone. 0 (also for a missing directory), the code of the first file in dir that could
-// not be deleted, or kResultDirRemoveFailed.
+// files in use; a dir that is itself a directory link is removed as the link alone. 0 (also for
+// a missing directory), the code of the first file in dir that could not be deleted, or
+// kResultDirRemoveFailed.
 int32_t deleteDirTree(const std::string& dir);
 
 // Creates dir and every missing parent; failures are ignored.

@@ -24,6 +24,12 @@ std::string withTrailingBackslash(std::string_view dir)
     return result;
 }
 
+std::string withoutTrailingBackslash(std::string_view dir)
+{
+    if (dir.size() > 1 && dir.back() == '\\') dir.remove_suffix(1);
+    return std::string(dir);
+}
+
 std::string extractFilePath(std::string_view path)
 {
     const auto cut = path.find_last_of("\\:");

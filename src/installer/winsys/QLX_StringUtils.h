@@ -19,6 +19,9 @@ std::string saverDataDirSuffix();
 // Appends one backslash unless the text already ends with one; never removes anything.
 std::string withTrailingBackslash(std::string_view dir);
 
+// Drops one final backslash, as the system's calls on a directory itself want it.
+std::string withoutTrailingBackslash(std::string_view dir);
+
 // Directory part of a path: everything up to and including the last '\' or ':' ("" when none).
 std::string extractFilePath(std::string_view path);
 

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string withoutTrailingBackslash(std::string path)
-{
-    if (path.size() > 1 && path.back() == '\\') path.pop_back();
-    return path;
-}
-
 std::string readWholeFile(const std::string& path)
 {
     ui::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -89,7 +83,7 @@ bool deleteThroughWininit(const std::string& path)
 void markTreeForRestart(const std::string& root)
 {
     // A root that is itself a link is marked as the link, never entered.
-    if (isDirectoryLink(GetFileAttributesA(withoutTrailingBackslash(root).c_str()))) {
+    if (isDirectoryLinkAt(root)) {
         deleteAtRestart(root);
         return;
     }

@@ -22,11 +22,6 @@ namespace {
 constexpr const char* kSetAsideSuffix = ".zqa";
 constexpr const char* kDataDirSuffix = " dir\\";
 
-std::string withoutTrailingBackslash(const std::string& path)
-{
-    return !path.empty() && path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
-}
-
 // What this install set aside and remembered: set for the install's length, owned by this unit.
 struct ThisInstall {
     SetAsideCopy copy;
@@ -49,6 +44,11 @@ bool renameItem(const std::string& from, const std::string& to)
     return MoveFileExA(source.c_str(), target.c_str(), 0) != 0;
 }
 
+DWORD renameAny(const std::string& from, const std::string& to)
+{
+    return renameItem(from, to) ? ERROR_SUCCESS : GetLastError();
+}
+
 // Moves a file no other program holds open: the system's error when it is in use or stays.
 DWORD moveUnusedFile(const std::string& from, const std::string& to)
 {
@@ -56,12 +56,7 @@ DWORD moveUnusedFile(const std::string& from, const std::string& to)
                                      nullptr));
     if (!probe) return GetLastError();
     probe.reset();
-    return renameItem(from, to) ? ERROR_SUCCESS : GetLastError();
-}
-
-DWORD renameAny(const std::string& from, const std::string& to)
-{
-    return renameItem(from, to) ? ERROR_SUCCESS : GetLastError();
+    return renameAny(from, to);
 }
 
 using MoveFn = DWORD (*)(const std::string&, const std::string&);
@@ -106,7 +101,7 @@ bool listed(const std::vector<std::string>& paths, const std::string& path)
 MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn moveFile,
                      const std::vector<std::string>& mayStay)
 {
-    if (isDirectoryLink(GetFileAttributesA(withoutTrailingBackslash(from).c_str()))) {
+    if (isDirectoryLinkAt(from)) {
         return {from, renameAny(from, to)};
     }
     if (!directoryExists(to) && !CreateDirectoryA(to.c_str(), nullptr)) return {to, GetLastError()};
