@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev
   clang libclang-rt-14-dev llvm valgrind
   libstorm-dev
+  libstb-dev  # sspack prepares pictures (decode, scale, JPEG) with the stb headers
   wixl  # builds the stand-in player package (.msi) for the tests
   libz-mingw-w64-dev  # the stand-in player reads compressed movies
   nsis  # benchmark peer only: make bench builds the same install with makensis
