@@ -1,5 +1,6 @@
 // Fuzz target: the PE file version reader on untrusted bytes. Every read must lie inside the input,
-// and a version it reports must stand in the input after a fixed record's signature.
+// a version it reports must stand in the input after a fixed record's signature, and the version
+// block's strings are read without leaving the block (the input itself is tried as a block too).
 #include "pe_version.h"
 
 #include <cstdlib>
@@ -53,5 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InputSource source(input);
     const auto version = format::readPeFileVersion(source, size);
     if (version && !holdsRecord(input, *version)) std::abort();
+    InputSource again(input);
+    if (const auto block = format::readPeVersionBlock(again, size)) {
+        if (block->size() > size) std::abort();
+        if (const auto text = format::versionString(*block, "CompanyName");
+            text && (text->data() < block->data() || text->data() + text->size() > block->data() + block->size()))
+            std::abort();
+    }
+    if (const auto text = format::versionString(input, "CompanyName");
+        text && (text->data() < input.data() || text->data() + text->size() > input.data() + input.size()))
+        std::abort();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace format {
@@ -216,12 +217,28 @@ private:
         for (std::size_t i = 0; i < kKeySize / 2; ++i)
             if (readU16(head, kKeyAt + 2 * i) != kVersionKey[i]) return std::nullopt;
         if (readU32(head, kFixedInfoAt) != kFixedInfoSignature) return std::nullopt;
+        blockRva_ = rva;
+        blockLength_ = length;
         return PeFileVersion{readU32(head, kFixedInfoAt + 8), readU32(head, kFixedInfoAt + 12)};
     }
+
+public:
+    // The block version() found, read whole.
+    std::optional<std::vector<std::uint8_t>> block()
+    {
+        if (!version()) return std::nullopt;
+        std::vector<std::uint8_t> bytes(blockLength_);
+        if (!readRva(blockRva_, bytes)) return std::nullopt;
+        return bytes;
+    }
+
+private:
 
     ByteSource& source_;
     std::uint64_t fileSize_;
     std::uint32_t resourceRva_ = 0;
+    std::uint32_t blockRva_ = 0;
+    std::uint16_t blockLength_ = 0;
     std::array<std::uint8_t, kWindowSize> window_;
     std::uint64_t windowAt_ = 0;
     std::size_t windowSize_ = 0;
@@ -229,7 +246,79 @@ private:
     std::span<std::uint8_t> sections_;
 };
 
+// One block of a version resource: wLength u16, wValueLength u16, wType u16, the key in UTF-16
+// with its terminator, padding to a multiple of 4, the value, padding, then the child blocks.
+struct VersionNode {
+    std::span<const std::uint8_t> bytes; // the whole block, wLength bytes
+    std::span<const std::uint8_t> key;   // UTF-16LE, without its terminator
+    std::span<const std::uint8_t> value; // as the block gives it, padding excluded
+    std::size_t childrenAt = 0;
+};
+
+constexpr std::size_t alignedTo4(std::size_t at) { return (at + 3) / 4 * 4; }
+
+// The block at the start of bytes; nothing when it does not fit or has no terminated key.
+std::optional<VersionNode> readNode(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kKeyAt) return std::nullopt;
+    const std::size_t length = readU16(bytes, 0);
+    if (length < kKeyAt || length > bytes.size()) return std::nullopt;
+    VersionNode node;
+    node.bytes = bytes.first(length);
+    std::size_t at = kKeyAt;
+    while (at + 2 <= length && readU16(node.bytes, at) != 0) at += 2;
+    if (at + 2 > length) return std::nullopt;
+    node.key = node.bytes.subspan(kKeyAt, at - kKeyAt);
+    // A text value's length counts UTF-16 units, any other value's bytes.
+    const bool text = readU16(bytes, 4) == 1;
+    const std::size_t valueBytes = std::size_t(readU16(bytes, 2)) * (text ? 2 : 1);
+    const std::size_t valueAt = std::min(alignedTo4(at + 2), length);
+    if (valueBytes > length - valueAt) return std::nullopt;
+    node.value = node.bytes.subspan(valueAt, valueBytes);
+    node.childrenAt = std::min(alignedTo4(valueAt + valueBytes), length);
+    return node;
+}
+
+bool keyIs(std::span<const std::uint8_t> key, std::string_view name)
+{
+    if (key.size() != name.size() * 2) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (readU16(key, 2 * i) != static_cast<unsigned char>(name[i])) return false;
+    return true;
+}
+
+// The child of parent whose key is name (when name is empty, the first child).
+std::optional<VersionNode> findChild(const VersionNode& parent, std::string_view name)
+{
+    std::size_t at = parent.childrenAt;
+    while (at + kKeyAt <= parent.bytes.size()) {
+        const auto child = readNode(parent.bytes.subspan(at));
+        if (!child) return std::nullopt;
+        if (name.empty() || keyIs(child->key, name)) return child;
+        at = alignedTo4(at + child->bytes.size());
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::vector<std::uint8_t>> readPeVersionBlock(ByteSource& source, std::uint64_t fileSize)
+{
+    return PeWalker(source, fileSize).block();
+}
+
+std::optional<std::span<const std::uint8_t>> versionString(std::span<const std::uint8_t> block, std::string_view key)
+{
+    const auto root = readNode(block);
+    if (!root || !keyIs(root->key, "VS_VERSION_INFO")) return std::nullopt;
+    const auto info = findChild(*root, "StringFileInfo");
+    const auto table = info ? findChild(*info, {}) : std::nullopt;
+    const auto entry = table ? findChild(*table, key) : std::nullopt;
+    if (!entry) return std::nullopt;
+    std::size_t units = 0;
+    while (2 * units + 2 <= entry->value.size() && readU16(entry->value, 2 * units) != 0) ++units;
+    return entry->value.first(2 * units);
+}
 
 std::optional<PeFileVersion> readPeFileVersion(ByteSource& source, std::uint64_t fileSize)
 {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace format {
 
@@ -20,5 +22,14 @@ struct PeFileVersion {
 // resource (type 16, name 1 or else the first numbered one, first language). Nothing when any
 // part is missing, malformed or lies outside the file.
 std::optional<PeFileVersion> readPeFileVersion(ByteSource& source, std::uint64_t fileSize);
+
+// The whole version resource (the VS_VERSION_INFO block) of the PE file, found as
+// readPeFileVersion finds it; nothing when that finds no version.
+std::optional<std::vector<std::uint8_t>> readPeVersionBlock(ByteSource& source, std::uint64_t fileSize);
+
+// A value of the version block's first string table ("CompanyName", "FileVersion", ...): its
+// UTF-16LE bytes inside block, without the terminator; nothing when the block has no such string
+// or is malformed.
+std::optional<std::span<const std::uint8_t>> versionString(std::span<const std::uint8_t> block, std::string_view key);
 
 } // namespace format

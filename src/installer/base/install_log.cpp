@@ -2,21 +2,52 @@
 // run ends abruptly and no handle keeps the file from the admin meanwhile.
 #include "base/install_log.h"
 
-#include <windows.h>
+#include "base/system_library.h"
 
 namespace install_log {
 namespace {
 
 std::string logPath;
 
-std::string timeStamp()
+// "YYYY-MM-DD hh:mm:ss.mmm [pid] ": the process id tells apart two runs that share one log.
+std::string linePrefix()
 {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    char text[32] = {};
-    wsprintfA(text, "%04u-%02u-%02u %02u:%02u:%02u.%03u ", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-              now.wSecond, now.wMilliseconds);
+    char text[48] = {};
+    wsprintfA(text, "%04u-%02u-%02u %02u:%02u:%02u.%03u [%lu] ", now.wYear, now.wMonth, now.wDay, now.wHour,
+              now.wMinute, now.wSecond, now.wMilliseconds, GetCurrentProcessId());
     return text;
+}
+
+// One UTF-16 unit of the system's code pages, none of which needs a surrogate pair.
+void appendUtf8(std::string& out, unsigned codePoint)
+{
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// Line breaks alone, for lines whose text is never a message: paths and values have none.
+std::string withoutLineBreaks(const std::string& text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' || text[at] == '\n') {
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+            out += "\\n";
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
 }
 
 // Never creates the log's folder: a folder that is missing stays missing.
@@ -36,6 +67,47 @@ void append(const std::string& text)
 
 } // namespace
 
+std::string utf8FromAnsi(const std::string& text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            out += text[at];
+            continue;
+        }
+        // A double-byte code page's lead byte takes the next one with it.
+        const int width = IsDBCSLeadByte(byte) && at + 1 < text.size() ? 2 : 1;
+        WCHAR unit = 0;
+        if (MultiByteToWideChar(CP_ACP, 0, text.data() + at, width, &unit, 1) != 1) unit = L'?';
+        appendUtf8(out, unit);
+        at += width - 1;
+    }
+    return out;
+}
+
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\') {
+            out += "\\\\";
+        } else if (text[at] == '\r' || text[at] == '\n') {
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+            out += "\\n";
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
+std::string keyName(HKEY root, const std::string& path)
+{
+    const bool machine = root == HKEY_LOCAL_MACHINE;
+    return (machine ? "HKLM\\" : "HKCU\\") + path + (machine && runningUnderWow64() ? " [32-bit view]" : "");
+}
+
 void start(const std::string& path)
 {
     logPath = path;
@@ -49,7 +121,7 @@ bool active()
 void line(const std::string& text)
 {
     if (active()) {
-        append(timeStamp() + text + "\r\n");
+        append(linePrefix() + utf8FromAnsi(withoutLineBreaks(text)) + "\r\n");
     }
 }
 
@@ -71,7 +143,7 @@ int32_t step(const char* name, int32_t result)
 void message(const std::string& caption, const std::string& text, bool shown)
 {
     if (active()) {
-        line(std::string(shown ? "message shown" : "message not shown") + " (" + caption + "):\r\n" + text);
+        line(std::string(shown ? "message shown" : "message not shown") + " (" + caption + "): " + escaped(text));
     }
 }
 

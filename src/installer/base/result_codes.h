@@ -49,4 +49,8 @@ inline constexpr int32_t flashNotNeededContradiction = -609; // needs no player,
 inline constexpr int32_t engineMisnamed = -610;     // the engine entry is not the title's ".scr" in the system directory
 inline constexpr int32_t replacesSystemFile = -611; // another entry would replace a file already in the system directory
 
+// A fault of the installer itself (an exception nothing handled) under "/silent": logged, and the
+// run ended rather than left waiting on the system's crash dialog.
+inline constexpr int32_t unexpectedFault = -700;
+
 } // namespace result

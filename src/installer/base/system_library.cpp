@@ -11,6 +11,13 @@ HMODULE loadSystemLibrary(const char* name)
     return LoadLibraryA((std::string(system, length) + "\\" + name).c_str());
 }
 
+bool runningUnderWow64()
+{
+    const auto isWow64 = kernelFunction<BOOL(WINAPI*)(HANDLE, PBOOL)>("IsWow64Process");
+    BOOL wow64 = FALSE;
+    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
+}
+
 bool shellOpen(const std::string& path)
 {
     // shell32 brings the DLLs it imports (shlwapi, version, ...) in with it; loaded now, after the

@@ -26,5 +26,10 @@ Fn kernelFunction(const char* name)
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
 }
 
+// True for a 32-bit program on 64-bit Windows (WoW64): it is told system32, which the system
+// redirects to SysWOW64, and its HKLM\Software is the registry's 32-bit view. IsWow64Process came
+// with XP SP2; where it is missing, so is WoW64.
+bool runningUnderWow64();
+
 // Opens a file with the shell's default action (ShellExecuteA "open"); false when that failed.
 bool shellOpen(const std::string& path);

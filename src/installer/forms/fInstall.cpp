@@ -3,6 +3,7 @@
 #include "forms/fInstall.h"
 #include "forms/command_line.h"
 
+#include "base/install_log.h"
 #include "base/install_state.h"
 #include "base/resource_text.h"
 #include "base/string_ids.h"
@@ -148,15 +149,7 @@ void TInstallerForm::onClose()
     if (installMode != kQuietMode && moviePanel1) {
         moviePanel1->stopMovie();
     }
-    // Whatever the outcome, the copy of the installer and everything extracted go with the window;
-    // a file still in use (the carried player setup may still run) and the directory go at restart. A failed install keeps the data file
-    // open for a later attempt; there is none now, and the open file would block the removal, as
-    // would the work files held against change since they were written.
-    package::closeDataFile();
-    releaseWorkFiles();
-    if (!installPaths().WorkDir.empty()) {
-        deleteDirTreeNowOrAtRestart(installPaths().WorkDir);
-    }
+    removeWorkDirectory();
     ui::Application::instance().terminate();
 }
 
@@ -220,6 +213,25 @@ void TInstallerForm::endApplication()
 {
     close();
     ui::Application::instance().terminate();
+}
+
+void removeWorkDirectory()
+{
+    // A failed install keeps the data file open for a later attempt; there is none now, and the
+    // open file would block the removal, as would the work files held against change since they
+    // were written. A file still in use (the carried player setup may still run) and the
+    // directory go at restart.
+    package::closeDataFile();
+    releaseWorkFiles();
+    const std::string& dir = installPaths().WorkDir;
+    if (dir.empty()) {
+        return;
+    }
+    if (const int32_t code = deleteDirTreeNowOrAtRestart(dir); code != 0) {
+        install_log::note("work folder removed at restart", dir + " (" + std::to_string(code) + ")");
+    } else {
+        install_log::note("work folder removed", dir);
+    }
 }
 
 void showStatus(const std::string& text)

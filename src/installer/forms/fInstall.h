@@ -93,3 +93,7 @@ private:
 };
 
 extern TInstallerForm* InstallerForm;
+
+// Removes the work directory and everything in it (logged), now or, for what is still in use, at
+// the next restart; the work files held open are let go first.
+void removeWorkDirectory();

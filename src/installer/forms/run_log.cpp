@@ -2,10 +2,12 @@
 #include "forms/run_log.h"
 
 #include "base/install_log.h"
+#include "base/result_codes.h"
 #include "base/system_library.h"
 #include "forms/command_line.h"
 #include "ui/message_dialog.h"
 #include "winsys/QLX_RegistryUtils.h"
+#include "winsys/install_paths.h"
 
 #include <windows.h>
 
@@ -50,12 +52,46 @@ std::string windowsDescription()
     return text;
 }
 
-// IsWow64Process is missing before Windows XP SP2, where no 64-bit Windows ran us anyway.
-const char* windowsWidth()
+std::string accountName()
 {
-    const auto isWow64 = kernelFunction<BOOL(WINAPI*)(HANDLE, PBOOL)>("IsWow64Process");
-    BOOL wow64 = FALSE;
-    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64 ? "64-bit" : "32-bit";
+    char name[257] = {};
+    DWORD length = sizeof name;
+    return GetUserNameA(name, &length) ? std::string(name) : std::string("unknown");
+}
+
+// Elevation exists from Vista on: older systems (and the 95 family, which has no tokens) cannot
+// answer the question, which the log says rather than guess.
+const char* elevation()
+{
+    constexpr auto kTokenElevation = static_cast<TOKEN_INFORMATION_CLASS>(20);
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return "not applicable";
+    }
+    DWORD elevated = 0;
+    DWORD size = 0;
+    const BOOL known = GetTokenInformation(token, kTokenElevation, &elevated, sizeof elevated, &size);
+    CloseHandle(token);
+    if (!known) {
+        return "not applicable";
+    }
+    return elevated ? "yes" : "no";
+}
+
+// Nothing may wait for a user who is not there, a crash least of all: the fault is logged and the
+// run ends with a code of its own. TerminateProcess, as the process is in no state to run its
+// exit-time code.
+LONG WINAPI endFaultedRun(EXCEPTION_POINTERS* fault)
+{
+    if (install_log::active() && fault && fault->ExceptionRecord) {
+        char text[80] = {};
+        wsprintfA(text, "exception 0x%08lX at 0x%p", fault->ExceptionRecord->ExceptionCode,
+                  fault->ExceptionRecord->ExceptionAddress);
+        install_log::note("fault", text);
+    }
+    endRun(result::unexpectedFault);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result::unexpectedFault));
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 } // namespace
@@ -69,16 +105,26 @@ void startRun()
         // The system's own boxes too ("no disk in the drive" for a log or TEMP on an empty drive,
         // a crash report) would wait for a user who is not there; the player setup inherits this.
         SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+        SetUnhandledExceptionFilter(endFaultedRun);
     }
     if (!install_log::active()) {
         return;
     }
     install_log::note("installer", installerVersion());
-    install_log::note("Windows", windowsDescription() + ", " + windowsWidth());
+    install_log::note("Windows", windowsDescription() + ", " + (runningUnderWow64() ? "64-bit" : "32-bit"));
     install_log::note("command line", GetCommandLineA());
+    install_log::note("installer file", runningExecutablePath());
+    install_log::note("account", accountName());
+    install_log::note("elevated", elevation());
 }
 
 void endRun(int exitCode)
 {
     install_log::note("exit code", std::to_string(exitCode));
+}
+
+void endRunNow(int exitCode)
+{
+    endRun(exitCode);
+    ExitProcess(static_cast<UINT>(exitCode));
 }

@@ -6,6 +6,7 @@
 #include "forms/command_line.h"
 #include "forms/fInstall.h"
 #include "forms/fPreparingInstallWnd.h"
+#include "forms/run_log.h"
 #include "base/install_state.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
@@ -197,6 +198,12 @@ void TInstallerForm::runStartupSequence()
         // An empty WorkDir means the work directory could not be made, which was reported.
         if (!installPaths().WorkDir.empty()) {
             reportStartupFailure(result);
+        }
+        if (result == result::installerDamaged) {
+            // The program's own bytes are not those that were built: nothing more of it runs, not
+            // even the exit-time code of the runtime or of its objects, which may be what changed.
+            removeWorkDirectory();
+            endRunNow(result);
         }
         if (flashState().restartNeeded) {
             dismissFlashInstallerPrompt(kPromptPollsBeforeEnd);

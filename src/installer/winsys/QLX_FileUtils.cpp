@@ -65,17 +65,6 @@ std::string systemDirFrom(SystemDirQuery query)
     return buffer;
 }
 
-// A 32-bit program on 64-bit Windows (WoW64) is told system32, which the system redirects to
-// SysWOW64 for 32-bit programs only. 64-bit programs, such as the logon process that starts the
-// saver and the control panel that runs its uninstall command, would find nothing at a system32
-// path the installer recorded. IsWow64Process came with XP SP2; where it is missing, so is WoW64.
-bool runningUnderWow64()
-{
-    const auto isWow64 = kernelFunction<BOOL(WINAPI*)(HANDLE, PBOOL)>("IsWow64Process");
-    BOOL wow64 = FALSE;
-    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
-}
-
 bool isSaverEngine(const std::string& path)
 {
     return lowerAscii(extractFileExt(path)) == ".scr";
@@ -90,26 +79,6 @@ int32_t deleteOnce(const std::string& path, int32_t failureCode)
     if (DeleteFileA(path.c_str())) return 0;
     return failureCode;
 }
-
-// Closes a directory listing when it goes out of scope.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle)
-        : handle_(handle)
-    {
-    }
-    ~FindHandle()
-    {
-        if (valid()) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 bool isDotEntry(const char* name)
 {
@@ -147,11 +116,13 @@ public:
     }
     bool readAt(std::uint64_t offset, std::span<std::uint8_t> out) override
     {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        // Positioned first: the 95 family takes no read position with ReadFile on a file.
+        LONG high = static_cast<LONG>(offset >> 32);
+        if (SetFilePointer(file_, static_cast<LONG>(offset & 0xFFFFFFFF), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+            GetLastError() != NO_ERROR)
+            return false;
         DWORD got = 0;
-        return ReadFile(file_, out.data(), static_cast<DWORD>(out.size()), &got, &at) && got == out.size();
+        return ReadFile(file_, out.data(), static_cast<DWORD>(out.size()), &got, nullptr) && got == out.size();
     }
 
 private:
@@ -187,6 +158,8 @@ std::string getWindowsDir()
 
 std::string getSystemDir()
 {
+    // 64-bit programs, such as the logon process that starts the saver and the control panel
+    // that runs its uninstall command, would find nothing at a system32 path the installer recorded.
     if (runningUnderWow64()) {
         if (const auto wow64Dir = kernelFunction<SystemDirQuery>("GetSystemWow64DirectoryA")) {
             if (std::string dir = systemDirFrom(wow64Dir); !dir.empty()) return withTrailingBackslash(dir);
@@ -243,8 +216,8 @@ int32_t deleteDirTree(const std::string& dir)
         return removeDirectoryLink(withoutTrailingBackslash(root)) ? 0 : kResultDirRemoveFailed;
     {
         WIN32_FIND_DATAA entry {};
-        const FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry));
-        if (listing.valid()) {
+        const ui::FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry));
+        if (listing) {
             // A file in use does not stop the walk: everything else still goes at once.
             int32_t firstFailure = 0;
             do {
@@ -282,6 +255,53 @@ bool copyFileForced(const std::string& source, const std::string& destination)
     if (!CopyFileA(source.c_str(), destination.c_str(), FALSE)) return false;
     install_log::note("file written", destination);
     return true;
+}
+
+std::uint64_t treeBytes(const std::string& dir)
+{
+    const std::string root = withTrailingBackslash(dir);
+    if (isDirectoryLinkAt(root)) return 0;
+    std::uint64_t total = 0;
+    WIN32_FIND_DATAA entry{};
+    const ui::FindHandle listing(FindFirstFileA((root + "*.*").c_str(), &entry));
+    if (!listing) return 0;
+    do {
+        if (isDotEntry(entry.cFileName)) continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!isDirectoryLink(entry.dwFileAttributes)) total += treeBytes(root + entry.cFileName);
+        } else {
+            total += (std::uint64_t(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+        }
+    } while (FindNextFileA(listing.get(), &entry));
+    return total;
+}
+
+FileVersionText readFileVersionText(const std::string& path)
+{
+    FileVersionText text;
+    ui::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size)) return text;
+    FileSource source(file.get());
+    const auto block = format::readPeVersionBlock(source, static_cast<std::uint64_t>(size.QuadPart));
+    if (!block) return text;
+    if (const auto version = format::readPeFileVersion(source, static_cast<std::uint64_t>(size.QuadPart))) {
+        char number[48] = {};
+        wsprintfA(number, "%u.%u.%u.%u", HIWORD(version->versionMS), LOWORD(version->versionMS),
+                  HIWORD(version->versionLS), LOWORD(version->versionLS));
+        text.version = number;
+    }
+    // One UTF-16 unit at a time into the system's code page: a character it lacks becomes '?'.
+    if (const auto company = format::versionString(*block, "CompanyName")) {
+        for (std::size_t at = 0; at + 1 < company->size(); at += 2) {
+            const WCHAR unit = static_cast<WCHAR>((*company)[at] | (*company)[at + 1] << 8);
+            char bytes[4] = {};
+            const int length = WideCharToMultiByte(CP_ACP, 0, &unit, 1, bytes, sizeof bytes, nullptr, nullptr);
+            text.company.append(bytes, length > 0 ? static_cast<std::size_t>(length) : 0);
+        }
+    }
+    return text;
 }
 
 void getFileVersion(const std::string& path, int32_t& major, int32_t& release)

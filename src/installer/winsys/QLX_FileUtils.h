@@ -66,6 +66,18 @@ void createDirectoryTree(const std::string& dir);
 // (on both files). True when the copy succeeded.
 bool copyFileForced(const std::string& source, const std::string& destination);
 
+// The bytes of the files under dir (with or without its final backslash), its folders included;
+// links are not followed. 0 for a directory that is missing or a link itself.
+std::uint64_t treeBytes(const std::string& dir);
+
+// What the file's version resource says for the list of installed programs: the file version as
+// "a.b.c.d" and the company name; either is empty when the file does not say.
+struct FileVersionText {
+    std::string version;
+    std::string company;
+};
+FileVersionText readFileVersionText(const std::string& path);
+
 // Major (a) and release (c) of the file version a.b.c.d in the file's version resource.
 // Leaves both as they are when the file has no readable version resource.
 void getFileVersion(const std::string& path, int32_t& major, int32_t& release);

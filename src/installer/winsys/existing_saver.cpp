@@ -25,7 +25,6 @@ constexpr int kDialogCancelId = 2;
 constexpr int kEngineMoveAttempts = 1000;
 
 // Written as a literal here, as the data directory's name must not change with a translation.
-constexpr const char* kDataDirSuffix = " dir\\";
 
 bool isPlainFileName(const std::string& name)
 {
@@ -71,12 +70,12 @@ bool closeDisplayProperties()
 
 bool saverInstalledIn(const std::string& dir, const std::string& name)
 {
-    return fileExists(dir + name + ".scr") || directoryExists(dir + name + kDataDirSuffix);
+    return fileExists(dir + name + ".scr") || directoryExists(dir + name + saverDataDirSuffix());
 }
 
 int32_t createSaverDataDir(const std::string& dir, const std::string& name)
 {
-    const std::string path = dir + name + kDataDirSuffix;
+    const std::string path = dir + name + saverDataDirSuffix();
     if (directoryExists(path) || CreateDirectoryA(path.c_str(), nullptr)) {
         return result::ok;
     }

@@ -31,6 +31,18 @@ std::string uninstallKeyPath(const std::string& name)
     return std::string(kUninstallKeyBase) + name;
 }
 
+// Every value the installer writes in an entry, removed before the key itself.
+constexpr const char* kEntryValueNames[] = {"DisplayName", "UninstallString", "QuietUninstallString",
+                                            "DisplayIcon", "EstimatedSize", "NoModify",
+                                            "NoRepair", "DisplayVersion", "Publisher"};
+
+std::uint64_t fileSizeOf(const std::string& path)
+{
+    WIN32_FIND_DATAA data{};
+    const ui::FindHandle found(FindFirstFileA(path.c_str(), &data));
+    return found ? (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
+}
+
 bool setStringValue(HKEY key, const char* valueName, const std::string& text)
 {
     return RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -142,24 +154,42 @@ int32_t registerUninstallUnder(const std::string& name, HKEY root)
     if (!usableSaverName(name)) {
         return result::uninstallWriteFailed;
     }
-    const std::string displayName = saverDisplayName(name);
-    const std::string command = uninstallCommand(installPaths().SystemDir, name);
+    const std::string& systemDir = installPaths().SystemDir;
+    const std::string engine = systemDir + name + ".scr";
     HKEY raw = nullptr;
     if (RegCreateKeyExA(root, uninstallKeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                         nullptr, &raw, nullptr) != ERROR_SUCCESS) {
         return result::uninstallWriteFailed;
     }
     const ui::RegKey key(raw);
-    if (!setStringValue(key.get(), "DisplayName", displayName) ||
-        !setStringValue(key.get(), "UninstallString", command)) {
-        return result::uninstallWriteFailed;
-    }
-    if (install_log::active()) {
-        const std::string where = (root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\") + uninstallKeyPath(name);
-        install_log::note("registry value written", where + " DisplayName=" + displayName);
-        install_log::note("registry value written", where + " UninstallString=" + command);
-    }
-    return result::ok;
+    const std::string where = install_log::keyName(root, uninstallKeyPath(name)) + " ";
+    bool written = true;
+    const auto putText = [&](const char* valueName, const std::string& text) {
+        if (!written || text.empty()) return;
+        written = setStringValue(key.get(), valueName, text);
+        if (written) install_log::note("registry value written", where + valueName + "=" + text);
+    };
+    const auto putNumber = [&](const char* valueName, DWORD number) {
+        if (!written) return;
+        written = RegSetValueExA(key.get(), valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                 sizeof number) == ERROR_SUCCESS;
+        if (written) install_log::note("registry value written", where + valueName + "=" + std::to_string(number));
+    };
+    putText("DisplayName", saverDisplayName(name));
+    putText("UninstallString", uninstallCommand(systemDir, name));
+    // What the list of installed programs shows beside them: the command that removes the saver
+    // without a question, the engine's icon, the size, no change or repair offered, and the
+    // version and maker where the engine's version resource says.
+    putText("QuietUninstallString", "\"" + engine + "\" /u /q");
+    putText("DisplayIcon", engine);
+    const std::uint64_t kilobytes = (fileSizeOf(engine) + treeBytes(systemDir + name + saverDataDirSuffix()) + 1023) / 1024;
+    putNumber("EstimatedSize", static_cast<DWORD>(kilobytes > 0xFFFFFFFF ? 0xFFFFFFFF : kilobytes));
+    putNumber("NoModify", 1);
+    putNumber("NoRepair", 1);
+    const FileVersionText version = readFileVersionText(engine);
+    putText("DisplayVersion", version.version);
+    putText("Publisher", version.company);
+    return written ? result::ok : result::uninstallWriteFailed;
 }
 
 int32_t registerUninstall(const std::string& name)
@@ -179,7 +209,8 @@ int32_t unregisterUninstallUnder(const std::string& name, HKEY root)
         return result::ok;
     }
     ui::RegKey key(raw);
-    const bool valuesGone = deleteValue(key.get(), "DisplayName") && deleteValue(key.get(), "UninstallString");
+    bool valuesGone = true;
+    for (const char* value : kEntryValueNames) valuesGone = deleteValue(key.get(), value) && valuesGone;
     key.reset();
     if (!valuesGone || !deleteKeyTree(root, path)) {
         return result::uninstallRemoveFailed;
@@ -242,7 +273,7 @@ bool restoreUninstallEntry(const std::string& name, HKEY root, const UninstallEn
     for (const RegistryValue& value : entry.values) {
         written = RegSetValueExA(key.get(), value.name.c_str(), 0, value.type, value.data.data(),
                                  static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS && written;
-        install_log::note("registry value put back", uninstallKeyPath(name) + " " + value.name);
+        install_log::note("registry value put back", install_log::keyName(root, uninstallKeyPath(name)) + " " + value.name);
     }
     return written;
 }

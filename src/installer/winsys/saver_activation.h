@@ -33,8 +33,12 @@ int32_t writeActivationSetting(const std::string& enginePath);
 // the engine's short path when the system gives one.
 std::string uninstallCommand(const std::string& systemDir, const std::string& name);
 
-// The uninstall entry of the saver name under HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER.
-// 0 or result::uninstallWriteFailed (also for a name that cannot name a key of its own).
+// The uninstall entry of the saver name under HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER:
+// DisplayName and UninstallString, then QuietUninstallString ("<engine>" /u /q), DisplayIcon (the
+// engine), EstimatedSize (KB, the engine and the data directory), NoModify and NoRepair (1), and
+// DisplayVersion and Publisher where the engine's version resource gives them (its file version
+// and company name). 0 or result::uninstallWriteFailed (also for a name that cannot name a key of
+// its own).
 int32_t registerUninstall(const std::string& name);
 int32_t registerUninstallUnder(const std::string& name, HKEY root);
 

@@ -2,6 +2,7 @@
 #include "winsys/saver_set_aside.h"
 
 #include "name_safety.h"
+#include "base/install_log.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr const char* kSetAsideSuffix = ".zqa";
-constexpr const char* kDataDirSuffix = " dir\\";
 
 // What this install set aside and remembered: set for the install's length, owned by this unit.
 struct ThisInstall {
@@ -130,20 +130,34 @@ MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn move
     return failure;
 }
 
+void logMove(const char* what, const std::string& from, const std::string& to)
+{
+    install_log::note(what, from + " -> " + to);
+}
+
 // Puts back whatever of the copy is set aside; gives the set-aside paths of what stays aside.
 std::vector<std::string> putBackFiles(const SetAsideCopy& copy)
 {
     std::vector<std::string> keptAside;
     for (const std::string& engine : copy.engines) {
         const std::string aside = setAsideName(engine);
-        if (fileExists(aside) && !renameItem(aside, engine)) keptAside.push_back(aside);
-    }
-    for (const std::string& dataDir : copy.dataDirs) {
-        const std::string aside = setAsideName(dataDir);
-        if (existsAtAll(aside) && (moveTree(aside, dataDir, renameAny, {}) || existsAtAll(aside))) {
+        if (!fileExists(aside)) continue;
+        if (renameItem(aside, engine)) {
+            logMove("put back", aside, engine);
+        } else {
             keptAside.push_back(aside);
         }
     }
+    for (const std::string& dataDir : copy.dataDirs) {
+        const std::string aside = setAsideName(dataDir);
+        if (!existsAtAll(aside)) continue;
+        if (moveTree(aside, dataDir, renameAny, {}) || existsAtAll(aside)) {
+            keptAside.push_back(aside);
+        } else {
+            logMove("put back", aside, dataDir);
+        }
+    }
+    for (const std::string& aside : keptAside) install_log::note("not put back", aside);
     return keptAside;
 }
 
@@ -151,10 +165,18 @@ void deleteSetAsideFiles(const SetAsideCopy& copy)
 {
     for (const std::string& engine : copy.engines) {
         const std::string aside = setAsideName(engine);
-        if (deleteFileForced(aside) != 0) deleteAtRestart(aside);
+        if (deleteFileForced(aside) != 0) {
+            deleteAtRestart(aside);
+            install_log::note("set-aside copy removed at restart", aside);
+        } else {
+            install_log::note("set-aside copy removed", aside);
+        }
     }
     for (const std::string& dataDir : copy.dataDirs) {
-        deleteDirTreeNowOrAtRestart(setAsideName(dataDir));
+        const std::string aside = setAsideName(dataDir);
+        install_log::note(deleteDirTreeNowOrAtRestart(aside) != 0 ? "set-aside copy removed at restart"
+                                                                   : "set-aside copy removed",
+                          aside);
     }
 }
 
@@ -184,7 +206,7 @@ SetAsideCopy remember(const std::vector<std::string>& dirs, const std::string& n
     for (const std::string& dir : dirs) {
         const std::string engine = dir + name + ".scr";
         if (fileExists(engine)) copy.engines.push_back(engine);
-        if (directoryExists(dir + name + kDataDirSuffix)) copy.dataDirs.push_back(dir + name + kDataDirSuffix);
+        if (directoryExists(dir + name + saverDataDirSuffix())) copy.dataDirs.push_back(dir + name + saverDataDirSuffix());
         if (copy.activeEngine.empty() && !copy.screenSaverLine.empty() && sameFile(copy.screenSaverLine, engine)) {
             copy.activeEngine = engine;
         }
@@ -220,6 +242,7 @@ MoveFailure takenSetAsideName(const SetAsideCopy& copy)
 int32_t moveAside(const SetAsideCopy& copy, int engineAttempts, const std::vector<std::string>& packageFiles)
 {
     if (const MoveFailure taken = takenSetAsideName(copy)) {
+        install_log::note("set-aside name taken", taken.path);
         reportNotSetAside(taken.path);
         return static_cast<int32_t>(taken.error);
     }
@@ -229,19 +252,23 @@ int32_t moveAside(const SetAsideCopy& copy, int engineAttempts, const std::vecto
             moved = moveUnusedFile(engine, setAsideName(engine)) == ERROR_SUCCESS;
         }
         if (!moved) {
+            install_log::note("not set aside (in use)", engine);
             putBackFiles(copy);
             return result::saverInUse;
         }
+        logMove("set aside", engine, setAsideName(engine));
     }
     for (const std::string& dataDir : copy.dataDirs) {
         std::vector<std::string> mayStay;
         for (const std::string& name : packageFiles) mayStay.push_back(dataDir + name);
         if (const MoveFailure failure = moveTree(dataDir, setAsideName(dataDir), moveUnusedFile, mayStay)) {
+            install_log::note("not set aside", failure.path + " (" + std::to_string(failure.error) + ")");
             const std::vector<std::string> keptAside = putBackFiles(copy);
             reportNotSetAside(failure.path);
             if (!keptAside.empty()) reportNotRestored(keptAside);
             return static_cast<int32_t>(failure.error);
         }
+        logMove("set aside", dataDir, setAsideName(dataDir));
     }
     return result::ok;
 }
@@ -329,7 +356,7 @@ void recoverSetAsideSaver(const std::string& systemDir, const std::string& name)
         return false;
     };
     const std::string engine = systemDir + name + ".scr";
-    const std::string dataDir = systemDir + name + kDataDirSuffix;
+    const std::string dataDir = systemDir + name + saverDataDirSuffix();
     if (state == RecordState::aside) {
         if (!ownedByEarlier(copy.engines, engine)) deleteFileForced(engine);
         if (!ownedByEarlier(copy.dataDirs, dataDir)) deleteDirTree(dataDir);

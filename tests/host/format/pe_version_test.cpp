@@ -377,3 +377,112 @@ TEST(PeVersion, AFailingSourceGivesNoVersion)
 }
 
 } // namespace
+
+namespace {
+
+// A version block node: its header, key and value, then its children, each padded to 4 bytes.
+Bytes versionNode(const std::u16string& key, const Bytes& value, bool text, std::initializer_list<Bytes> children)
+{
+    Bytes node(6, 0);
+    for (const char16_t unit : key + u'\0') {
+        node.push_back(std::uint8_t(unit));
+        node.push_back(std::uint8_t(unit >> 8));
+    }
+    node.resize((node.size() + 3) / 4 * 4, 0);
+    node.insert(node.end(), value.begin(), value.end());
+    for (const Bytes& child : children) {
+        node.resize((node.size() + 3) / 4 * 4, 0);
+        node.insert(node.end(), child.begin(), child.end());
+    }
+    put16(node, 0, std::uint16_t(node.size()));
+    put16(node, 2, std::uint16_t(text ? value.size() / 2 : value.size()));
+    put16(node, 4, text ? 1 : 0);
+    return node;
+}
+
+Bytes textValue(const std::u16string& text)
+{
+    Bytes value;
+    for (const char16_t unit : text + u'\0') {
+        value.push_back(std::uint8_t(unit));
+        value.push_back(std::uint8_t(unit >> 8));
+    }
+    return value;
+}
+
+// VS_VERSION_INFO with its fixed record, a VarFileInfo first (as some tools order them) and one
+// string table with the given strings.
+Bytes versionResource(std::initializer_list<std::pair<std::u16string, std::u16string>> strings)
+{
+    Bytes fixed(52, 0);
+    put32(fixed, 0, 0xFEEF04BD);
+    Bytes table = versionNode(u"040904E4", {}, true, {});
+    for (const auto& [key, text] : strings) {
+        const Bytes entry = versionNode(key, textValue(text), true, {});
+        table.resize((table.size() + 3) / 4 * 4, 0);
+        table.insert(table.end(), entry.begin(), entry.end());
+    }
+    put16(table, 0, std::uint16_t(table.size()));
+    const Bytes translation = versionNode(u"Translation", {0x09, 0x04, 0xE4, 0x04}, false, {});
+    return versionNode(u"VS_VERSION_INFO", fixed, false,
+                       {versionNode(u"VarFileInfo", {}, true, {translation}),
+                        versionNode(u"StringFileInfo", {}, true, {table})});
+}
+
+// The string's UTF-16LE bytes as text, for comparison; "<none>" when there is none.
+std::u16string stringOf(const Bytes& block, std::string_view key)
+{
+    const auto bytes = format::versionString(block, key);
+    if (!bytes) return u"<none>";
+    EXPECT_TRUE(bytes->data() >= block.data() && bytes->data() + bytes->size() <= block.data() + block.size());
+    std::u16string text;
+    for (std::size_t at = 0; at + 1 < bytes->size(); at += 2) text += char16_t((*bytes)[at] | (*bytes)[at + 1] << 8);
+    return text;
+}
+
+TEST(PeVersion, ReadsStringsOfTheFirstStringTable)
+{
+    const Bytes block = versionResource({{u"CompanyName", u"Harbor Works"}, {u"FileVersion", u"2.3.0.1"}, {u"Empty", u""}});
+    EXPECT_EQ(stringOf(block, "CompanyName"), u"Harbor Works");
+    EXPECT_EQ(stringOf(block, "FileVersion"), u"2.3.0.1");
+    EXPECT_EQ(stringOf(block, "Empty"), u"");
+    EXPECT_EQ(stringOf(block, "ProductName"), u"<none>");
+    EXPECT_EQ(stringOf(block, "Company"), u"<none>") << "a key must match whole";
+    EXPECT_EQ(stringOf(versionResource({}), "CompanyName"), u"<none>");
+}
+
+// Every cut of the block, and lengths that claim more than there is, end in nothing or in the
+// right text, never in a read outside the bytes (the address sanitiser's build would see one).
+TEST(PeVersion, DamagedVersionStringsAreRefused)
+{
+    const Bytes block = versionResource({{u"CompanyName", u"Harbor Works"}});
+    for (std::size_t size = 0; size < block.size(); ++size) {
+        const Bytes cut(block.begin(), block.begin() + std::ptrdiff_t(size));
+        const std::u16string value = stringOf(cut, "CompanyName");
+        EXPECT_TRUE(value == u"<none>" || value == u"Harbor Works") << size;
+    }
+    for (std::size_t at = 0; at + 1 < block.size(); at += 2) {
+        Bytes changed = block;
+        put16(changed, at, 0xFFFF);
+        stringOf(changed, "CompanyName");
+    }
+    Bytes notVersion = block;
+    put16(notVersion, 6, u'X');
+    EXPECT_EQ(stringOf(notVersion, "CompanyName"), u"<none>");
+}
+
+TEST(PeVersion, ReadsTheWholeBlockOfAFile)
+{
+    const Image image = buildPe(false);
+    MemorySource source(image.bytes);
+    const auto block = format::readPeVersionBlock(source, image.bytes.size());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(*block, Bytes(image.bytes.begin() + std::ptrdiff_t(image.at.rsrcAt + image.at.blockAt),
+                            image.bytes.begin() + std::ptrdiff_t(image.at.rsrcAt + image.at.blockAt + kBlockSize)));
+    Bytes noVersion = image.bytes;
+    put32(noVersion, image.at.rsrcAt + image.at.versionTypeEntryAt, 17);
+    MemorySource other(noVersion);
+    EXPECT_FALSE(format::readPeVersionBlock(other, noVersion.size()));
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "activation_support.h"
 #include "base/result_codes.h"
 #include "winsys/saver_activation.h"
@@ -116,6 +118,67 @@ INSTANTIATE_TEST_SUITE_P(Names, RegisterUninstall,
                          ::testing::Values(NamingCase{"Harbor Lights Screen Saver", "Harbor Lights Screen Saver"},
                                            NamingCase{"Harbor Lights", "Harbor Lights Screen Saver"},
                                            NamingCase{"Lifesavers", "Lifesavers"}));
+
+// The fixture DLL in the build tree, as Wine's drive Z: shows it.
+std::string fixturePath()
+{
+    std::string path = VERSIONED_FIXTURE;
+    for (char& c : path) if (c == '/') c = '\\';
+    return "Z:" + path;
+}
+
+std::optional<DWORD> numberValue(HKEY root, const std::string& path, const char* name)
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    DWORD type = REG_NONE;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+    const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+    return value;
+}
+
+// What the list of installed programs shows beside the name, for an engine with a version
+// resource (version and maker) and one without (neither written), and all of it gone on removal.
+TEST_F(UninstallEntry, DescribesTheSaverForTheListOfInstalledPrograms)
+{
+    const std::string name = "Harbor Lights";
+    const KeyGuard machine(HKEY_LOCAL_MACHINE, entryKey(name));
+    const std::string engine = systemDir + name + ".scr";
+    const std::string dataDir = systemDir + name + " dir\\";
+    for (const bool versioned : {true, false}) {
+        if (versioned) {
+            ASSERT_TRUE(CopyFileA(fixturePath().c_str(), engine.c_str(), FALSE));
+        } else {
+            winsys_test::writeFile(engine, std::string(100, 'e'));
+        }
+        CreateDirectoryA(dataDir.c_str(), nullptr);
+        CreateDirectoryA((dataDir + "pics").c_str(), nullptr);
+        winsys_test::writeFile(dataDir + "saver.dat", std::string(3000, 'd'));
+        winsys_test::writeFile(dataDir + "pics\\a.jpg", std::string(2000, 'p'));
+        const std::uint64_t bytes = winsys_test::readFile(engine).size() + 5000;
+
+        ASSERT_EQ(registerUninstall(name), result::ok);
+        const std::string key = entryKey(name);
+        EXPECT_EQ(stringValue(HKEY_LOCAL_MACHINE, key, "QuietUninstallString"), "\"" + engine + "\" /u /q");
+        EXPECT_EQ(stringValue(HKEY_LOCAL_MACHINE, key, "DisplayIcon"), engine);
+        EXPECT_EQ(numberValue(HKEY_LOCAL_MACHINE, key, "EstimatedSize"), DWORD((bytes + 1023) / 1024));
+        EXPECT_EQ(numberValue(HKEY_LOCAL_MACHINE, key, "NoModify"), 1u);
+        EXPECT_EQ(numberValue(HKEY_LOCAL_MACHINE, key, "NoRepair"), 1u);
+        if (versioned) {
+            EXPECT_EQ(stringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), "7.0.19.0");
+            EXPECT_EQ(stringValue(HKEY_LOCAL_MACHINE, key, "Publisher"), "Harbor Works \xE9tude");
+        } else {
+            EXPECT_FALSE(stringValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion"));
+            EXPECT_FALSE(stringValue(HKEY_LOCAL_MACHINE, key, "Publisher"));
+        }
+        EXPECT_EQ(unregisterUninstall(name), result::ok);
+        EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, key));
+        winsys_test::removeTree(dataDir);
+    }
+}
 
 TEST_F(UninstallEntry, WithoutAnEngineFileTheCommandKeepsTheLongForm)
 {

@@ -31,6 +31,28 @@ std::optional<format::PeFileVersion> systemFileVersion(const std::string& path)
     return format::PeFileVersion{info->dwFileVersionMS, info->dwFileVersionLS};
 }
 
+// The first string table's CompanyName as the system's version functions give it ("" for none).
+std::string systemCompanyName(const std::string& path)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    std::vector<char> block(size);
+    if (size == 0 || !GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return {};
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    }* translation = nullptr;
+    UINT length = 0;
+    char* text = nullptr;
+    // The first table's name, from the translation list or else the usual one.
+    char table[64] = "\\StringFileInfo\\040904E4\\CompanyName";
+    if (VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+        length >= sizeof *translation)
+        wsprintfA(table, "\\StringFileInfo\\%04x%04x\\CompanyName", translation->language, translation->codePage);
+    if (!VerQueryValueA(block.data(), table, reinterpret_cast<void**>(&text), &length) || length == 0) return {};
+    return std::string(text);
+}
+
 // The whole file in memory, for the reader's full result.
 class WholeFile : public format::ByteSource {
 public:
@@ -138,7 +160,26 @@ TEST(GetFileVersion, AgreesWithTheSystemOnRealPrograms)
         getFileVersion(path, major, release);
         EXPECT_EQ(major, HIWORD(expected->versionMS)) << path;
         EXPECT_EQ(release, HIWORD(expected->versionLS)) << path;
+
+        // The text the list of installed programs gets: the same version, and the company name
+        // as the system's own functions give it in this code page.
+        const FileVersionText text = readFileVersionText(path);
+        char number[48] = {};
+        wsprintfA(number, "%u.%u.%u.%u", HIWORD(expected->versionMS), LOWORD(expected->versionMS),
+                  HIWORD(expected->versionLS), LOWORD(expected->versionLS));
+        EXPECT_EQ(text.version, number) << path;
+        EXPECT_EQ(text.company, systemCompanyName(path)) << path;
     }
+}
+
+TEST(ReadFileVersionText, GivesTheCompanyNameInTheSystemCodePage)
+{
+    const FileVersionText text = readFileVersionText(besideThisProgram("winsys_versioned_fixture.dll"));
+    EXPECT_EQ(text.version, "7.0.19.0");
+    EXPECT_EQ(text.company, "Harbor Works \xE9tude");
+    const FileVersionText none = readFileVersionText(besideThisProgram("winsys_version_tests.exe"));
+    EXPECT_EQ(none.version, "");
+    EXPECT_EQ(none.company, "");
 }
 
 } // namespace
