@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -59,10 +61,16 @@ const char* windowsVersion()
 }
 
 // Polls the visible top-level windows of one process from start until stop, and keeps every title
-// it saw (a window without a title shows as its class name).
+// it saw (a window without a title shows as its class name). Without a process, it keeps the
+// windows of every other process that were not visible when it started (a crash dialog is
+// another process's window).
 class WindowWatcher {
 public:
-    explicit WindowWatcher(DWORD processId) : processId_(processId), thread_([this] { watch(); }) {}
+    explicit WindowWatcher(std::optional<DWORD> processId) : processId_(processId)
+    {
+        if (!processId_) EnumWindows(remember, reinterpret_cast<LPARAM>(this));
+        thread_ = std::thread([this] { watch(); });
+    }
     ~WindowWatcher() { stop(); }
     WindowWatcher(const WindowWatcher&) = delete;
     WindowWatcher& operator=(const WindowWatcher&) = delete;
@@ -78,12 +86,24 @@ public:
     }
 
 private:
+    static BOOL CALLBACK remember(HWND window, LPARAM param)
+    {
+        if (IsWindowVisible(window)) reinterpret_cast<WindowWatcher*>(param)->before_.insert(window);
+        return TRUE;
+    }
+
+    bool watched(HWND window, DWORD owner) const
+    {
+        if (processId_) return owner == *processId_;
+        return owner != GetCurrentProcessId() && before_.count(window) == 0;
+    }
+
     static BOOL CALLBACK visit(HWND window, LPARAM param)
     {
         auto* self = reinterpret_cast<WindowWatcher*>(param);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner == self->processId_ && IsWindowVisible(window)) {
+        if (self->watched(window, owner) && IsWindowVisible(window)) {
             char text[256] = {};
             if (GetWindowTextA(window, text, sizeof text) == 0) {
                 GetClassNameA(window, text, sizeof text);
@@ -102,7 +122,8 @@ private:
         }
     }
 
-    const DWORD processId_;
+    const std::optional<DWORD> processId_;
+    std::set<HWND> before_;
     std::atomic<bool> running_{true};
     std::mutex mutex_;
     std::set<std::string> seen_;
@@ -207,6 +228,7 @@ private:
 };
 
 struct SilentRun {
+    DWORD processId = 0;
     std::optional<DWORD> exitCode; // nothing when the run did not end in time
     std::set<std::string> windows; // every visible window of the installer seen during the run
     std::chrono::milliseconds took{};
@@ -242,12 +264,22 @@ protected:
         winsys_test::removeTree(kScratch);
     }
 
-    SilentRun runSilent(const std::string& program, const std::string& arguments, Duration limit = 180s)
+    // Whose windows a run must not show: the installer's, or (where a crash would show the
+    // system's dialog) any process's new one.
+    enum class Watch { installer, everyProcess };
+
+    SilentRun runSilent(const std::string& program, const std::string& arguments, Duration limit = 180s,
+                        Watch watch = Watch::installer)
     {
         const auto start = std::chrono::steady_clock::now();
+        std::optional<WindowWatcher> everyProcess;
+        if (watch == Watch::everyProcess) everyProcess.emplace(std::nullopt);
         Process process(program, arguments);
-        WindowWatcher watcher(process.id());
+        std::optional<WindowWatcher> installerOnly;
+        if (watch == Watch::installer) installerOnly.emplace(process.id());
+        WindowWatcher& watcher = everyProcess ? *everyProcess : *installerOnly;
         SilentRun run;
+        run.processId = process.id();
         run.exitCode = process.waitForExit(limit);
         run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (!run.exitCode) {
@@ -255,7 +287,7 @@ protected:
             process.kill();
         }
         run.windows = watcher.stop();
-        EXPECT_EQ(run.windows, std::set<std::string>{}) << "the installer showed a window";
+        EXPECT_EQ(run.windows, std::set<std::string>{}) << "a window was shown during the run";
         return run;
     }
 
@@ -294,15 +326,62 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// The last line of the log, without its time.
+// One line of the log: "YYYY-MM-DD hh:mm:ss.mmm [run id] event".
+struct LogLine {
+    DWORD runId = 0;
+    std::string event;
+};
+
+std::optional<LogLine> parseLogLine(const std::string& line)
+{
+    static const std::regex format(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(\d+)\] (.+))");
+    std::smatch match;
+    if (!std::regex_match(line, match, format)) return std::nullopt;
+    return LogLine{static_cast<DWORD>(std::stoul(match[1])), match[2]};
+}
+
+// The log's lines after skip of them, each of which must be in the format above.
+std::vector<LogLine> logLines(const std::string& text, std::size_t skip = 0)
+{
+    std::vector<LogLine> lines;
+    std::size_t at = 0;
+    for (std::size_t index = 0; at < text.size(); ++index) {
+        const std::size_t end = text.find("\r\n", at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 2;
+        if (index < skip) continue;
+        const auto parsed = parseLogLine(line);
+        EXPECT_TRUE(parsed) << "not a log line: " << line;
+        if (parsed) lines.push_back(*parsed);
+    }
+    return lines;
+}
+
+// The last line of the log, without its time and run id.
 std::string lastLogEntry(const std::string& text)
 {
     std::string body = text;
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
     const std::size_t start = body.rfind('\n');
-    const std::string line = body.substr(start == std::string::npos ? 0 : start + 1);
-    const std::size_t time = line.find(' ', line.find(' ') + 1); // "YYYY-MM-DD hh:mm:ss.mmm "
-    return time == std::string::npos ? line : line.substr(time + 1);
+    const auto line = parseLogLine(body.substr(start == std::string::npos ? 0 : start + 1));
+    return line ? line->event : "<not a log line>";
+}
+
+// A text as a message line shows it: backslashes doubled, line breaks as "\n".
+std::string escapedMessage(const std::string& text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\') {
+            out += "\\\\";
+        } else if (text.compare(at, 2, "\r\n") == 0) {
+            out += "\\n";
+            ++at;
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
 }
 
 TEST_F(SilentInstall, InstallsWithoutAWindowAndLogsEveryStep)
@@ -339,8 +418,12 @@ TEST_F(SilentInstall, InstallsWithoutAWindowAndLogsEveryStep)
         "file written: " + recordedDataDir + "pics\\fish.txt\r\n",
         "file written: " + recordedDataDir + "readme.txt\r\n",
         "setting written: system.ini [boot] SCRNSAVE.EXE=" + shortPath(recordedEngine) + "\r\n",
-        "registry value written: HKLM\\" + std::string(kUninstallKey) + " UninstallString=" + recordedEngine +
-            " /u\r\n",
+        "registry value written: HKLM\\" + std::string(kUninstallKey) + (on64BitWindows() ? " [32-bit view]" : "") +
+            " UninstallString=" + recordedEngine + " /u\r\n",
+        "installer file: " + installer + "\r\n",
+        "account: ",
+        "elevated: ",
+        "work folder removed: ",
     };
     for (const std::string& part : expected) {
         EXPECT_TRUE(contains(text, part)) << "missing from the log: " << part << "\n" << text;
@@ -348,6 +431,24 @@ TEST_F(SilentInstall, InstallsWithoutAWindowAndLogsEveryStep)
     EXPECT_FALSE(contains(text, "message")) << "a successful install has nothing to tell";
     EXPECT_FALSE(contains(text, "readme opened"));
     EXPECT_EQ(lastLogEntry(text), "exit code: 0");
+    // Every line of this run has its time and this run's id; the header keeps its order.
+    const std::vector<LogLine> lines = logLines(text, 1);
+    ASSERT_GE(lines.size(), 6u);
+    for (const LogLine& line : lines) EXPECT_EQ(line.runId, run.processId) << line.event;
+    const char* const header[] = {"installer: ", "Windows: ", "command line: ", "installer file: ", "account: ",
+                                  "elevated: "};
+    for (std::size_t i = 0; i < std::size(header); ++i) EXPECT_EQ(lines[i].event.rfind(header[i], 0), 0u) << lines[i].event;
+    // Windows before Vista has no elevation to report (Wine answers the question at any version).
+    EXPECT_TRUE(std::set<std::string>({"elevated: yes", "elevated: no", "elevated: not applicable"}).count(lines[5].event))
+        << lines[5].event;
+
+    // The entry as the list of installed programs shows it.
+    EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString"),
+              "\"" + recordedEngine + "\" /u /q");
+    EXPECT_EQ(registryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon"), recordedEngine);
+    EXPECT_TRUE(contains(text, " NoModify=1\r\n")) << text;
+    EXPECT_TRUE(contains(text, " NoRepair=1\r\n")) << text;
+    EXPECT_TRUE(contains(text, " EstimatedSize=")) << text;
 
     // Nothing was opened for a user who is not there, and nothing restarted.
     EXPECT_EQ(waitForAnyWindow(kReadmeWindow, 5s), nullptr) << "the readme was opened";
@@ -371,13 +472,128 @@ TEST_F(SilentInstall, DamagedInstallerFailsWithItsCodeAndTheMessageInTheLog)
     expectWorkDirectoryRemoved();
 
     const std::string text = logText();
-    EXPECT_TRUE(contains(text, "message not shown (Error):\r\nVantrel Error: The installer file is damaged: its "
-                               "contents do not match the checksum recorded when it was made.\r\n\r\nFile: " +
-                                   program + "\r\n\r\nNothing was installed. Please get a new copy of the installer.\r\n"))
+    EXPECT_TRUE(contains(text, "message not shown (Error): " +
+                                   escapedMessage("Vantrel Error: The installer file is damaged: its contents do not "
+                                                  "match the checksum recorded when it was made.\r\n\r\nFile: " +
+                                                  program +
+                                                  "\r\n\r\nNothing was installed. Please get a new copy of the "
+                                                  "installer.") +
+                                   "\r\n"))
         << text;
-    EXPECT_TRUE(contains(text, "message not shown (Error):\r\nInstaller file is corrupted. Vantrel Error: -608. \r\n"))
+    EXPECT_TRUE(contains(text, "message not shown (Error): Installer file is corrupted. Vantrel Error: -608. \r\n"))
         << text;
+    EXPECT_TRUE(contains(text, "work folder removed: ")) << text;
     EXPECT_EQ(lastLogEntry(text), "exit code: -608");
+}
+
+// Where a byte of each section of the program lies: the middle of its bytes in the file.
+std::vector<std::pair<std::string, std::size_t>> sectionMiddles(const std::vector<std::uint8_t>& bytes)
+{
+    const auto u16 = [&](std::size_t at) { return std::size_t(bytes.at(at) | bytes.at(at + 1) << 8); };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t pe = u32(0x3C);
+    const std::size_t count = u16(pe + 6);
+    const std::size_t table = pe + 24 + u16(pe + 20);
+    std::vector<std::pair<std::string, std::size_t>> middles;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t header = table + 40 * i;
+        const std::string name(reinterpret_cast<const char*>(&bytes.at(header)), 8);
+        // The bytes the program has, not the file's padding after them.
+        const std::size_t size = std::min(u32(header + 8), u32(header + 16));
+        if (size != 0) middles.emplace_back(name.c_str(), u32(header + 20) + size / 2);
+    }
+    return middles;
+}
+
+// A damaged copy never hangs a deployment: a byte flipped in the headers, in each section of the
+// program or in the package, and each run ends by itself, with the damaged-installer code (or the
+// code of a fault it met first), showing no window of any process, with nothing installed.
+TEST_F(SilentInstall, DamagedCopiesEndByThemselves)
+{
+    // In the headers, bytes the system's loader does not act on: damage it acts on (the entry
+    // point, the import table), like damage to the runtime's start-up tables (.CRT, .tls), stops
+    // the program before its first line, which no program can answer for.
+    outcome::InstallerImage image(installer);
+    const std::vector<std::uint8_t>& bytes = image.bytes();
+    const std::size_t pe = bytes.at(0x3C) | bytes.at(0x3D) << 8;
+    std::vector<std::pair<std::string, std::size_t>> flips = {{"DOS stub", 0x4E}, {"PE time stamp", pe + 8}};
+    for (const auto& section : sectionMiddles(bytes))
+        if (section.first != ".CRT" && section.first != ".tls") flips.push_back(section);
+    flips.emplace_back("package (engine entry)", std::size_t(image.entryData(format::Slot::engine) - bytes.data()) + 10);
+    ASSERT_GE(flips.size(), 6u) << "headers, code, data, resources and the package";
+    for (const auto& [where, offset] : flips) {
+        SCOPED_TRACE(where + " at " + std::to_string(offset));
+        DeleteFileA(log.c_str());
+        const std::string program = changedInstaller(
+            "damaged.exe", [offset = offset](outcome::InstallerImage& image) { image.bytes().at(offset) ^= 0x10; },
+            outcome::InstallerImage::Checksum::keep);
+        const SilentRun run = runSilent(program, "/silent /log=" + log, 120s, Watch::everyProcess);
+        EXPECT_TRUE(run.code() == -608 || run.code() == -700) << run.code();
+        expectNothingInstalled();
+        if (run.code() == -608) EXPECT_EQ(lastLogEntry(logText()), "exit code: -608") << logText();
+    }
+}
+
+// A fault under /silent waits on no crash dialog: it is logged, and the run ends with its code.
+TEST_F(SilentInstall, AFaultIsLoggedAndEndsTheRun)
+{
+    const SilentRun run = runSilent(fullPath(FAULT_PROBE), "/silent /log=" + log, 60s, Watch::everyProcess);
+    EXPECT_EQ(run.code(), -700);
+    const std::string text = logText();
+    // An access violation; under qemu-user, Wine reports the emulated fault as an illegal instruction.
+    EXPECT_TRUE(contains(text, "fault: exception 0xC0000005 at ") || contains(text, "fault: exception 0xC000001D at "))
+        << text;
+    EXPECT_EQ(lastLogEntry(text), "exit code: -700");
+}
+
+// Two runs writing one log at once: every line is whole, and each run's lines carry its own id
+// from its header to its exit code.
+TEST_F(SilentInstall, TwoRunsSharingALogAreToldApartByTheirIds)
+{
+    const std::string damaged = changedInstaller(
+        "changed.exe", [](outcome::InstallerImage& image) { image.bytes().at(1000) ^= 0x10; },
+        outcome::InstallerImage::Checksum::keep);
+    Process first(installer, "/silent /log=" + log);
+    Process second(damaged, "/silent /log=" + log);
+    EXPECT_EQ(first.waitForExit(180s), std::optional<DWORD>(0));
+    EXPECT_EQ(second.waitForExit(180s), std::optional<DWORD>(static_cast<DWORD>(-608)));
+    const std::vector<LogLine> lines = logLines(logText());
+    for (const DWORD id : {first.id(), second.id()}) {
+        std::vector<std::string> events;
+        for (const LogLine& line : lines) if (line.runId == id) events.push_back(line.event);
+        ASSERT_GE(events.size(), 2u) << id;
+        EXPECT_EQ(events.front().rfind("installer: ", 0), 0u) << events.front();
+        EXPECT_EQ(events.back(), id == first.id() ? "exit code: 0" : "exit code: -608");
+    }
+    std::size_t others = 0;
+    for (const LogLine& line : lines) others += line.runId != first.id() && line.runId != second.id();
+    EXPECT_EQ(others, 0u);
+}
+
+// An upgrade says what it set aside and that the copy went once the new saver was in; a failed
+// one says what it put back.
+TEST_F(SilentInstall, UpgradeLogsWhatItSetAsideAndPutBack)
+{
+    ASSERT_EQ(runSilent(installer, "/silent").code(), 0);
+    ASSERT_EQ(runSilent(installer, "/silent /log=" + log).code(), 0);
+    std::string text = logText();
+    EXPECT_TRUE(contains(text, "set aside: " + recordedEngine + " -> ")) << text;
+    EXPECT_TRUE(contains(text, "set aside: " + recordedDataDir + " -> ")) << text;
+    EXPECT_TRUE(contains(text, "set-aside copy removed: ")) << text;
+
+    DeleteFileA(log.c_str());
+    const std::string hostile = changedInstaller(
+        "hostile.exe",
+        [](outcome::InstallerImage& image) {
+            image.editMember(2, [](format::DataFileIndexRecord& r) { format::setMemberName(r, "..\\..\\x.txt"); });
+        },
+        outcome::InstallerImage::Checksum::reseal);
+    EXPECT_EQ(runSilent(hostile, "/silent /log=" + log).code(), -601);
+    text = logText();
+    EXPECT_TRUE(contains(text, "set aside: " + recordedEngine + " -> ")) << text;
+    EXPECT_TRUE(contains(text, " -> " + recordedEngine + "\r\n")) << "put back: " << text;
+    EXPECT_TRUE(contains(text, "put back: ")) << text;
+    expectInstalled();
 }
 
 // A name that would leave its folder is refused before anything of it is written.
@@ -401,7 +617,7 @@ TEST_F(SilentInstall, HostilePackageIsRefusedWithItsCode)
 
     const std::string text = logText();
     EXPECT_TRUE(contains(text, "step data file members: -601")) << text;
-    EXPECT_TRUE(contains(text, "message not shown (Error):\r\n")) << text;
+    EXPECT_TRUE(contains(text, "message not shown (Error): ")) << text;
     EXPECT_TRUE(contains(text, "taking the install back")) << text;
     EXPECT_EQ(lastLogEntry(text), "exit code: -601");
 }
@@ -421,7 +637,7 @@ TEST_F(SilentInstall, NoPlayerAndNoneCarriedEndsWithItsCode)
 
     const std::string text = logText();
     EXPECT_TRUE(contains(text, "step player check: -402")) << text;
-    EXPECT_TRUE(contains(text, "message not shown (Information):\r\n" + kFlashRequired + "\r\n")) << text;
+    EXPECT_TRUE(contains(text, "message not shown (Information): " + escapedMessage(kFlashRequired) + "\r\n")) << text;
     EXPECT_EQ(lastLogEntry(text), "exit code: -402");
 }
 
@@ -448,7 +664,8 @@ TEST_F(SilentInstall, PlayerUpdateNeedingARestartEndsWith3010AndNoRestart)
     EXPECT_FALSE(sentinel.asked()) << "Windows was asked to restart";
 
     const std::string text = logText();
-    EXPECT_TRUE(contains(text, "message not shown (Installation Successful.):\r\n" + kRestartQuestion + "\r\n")) << text;
+    EXPECT_TRUE(contains(text, "message not shown (Installation Successful.): " + escapedMessage(kRestartQuestion) + "\r\n"))
+        << text;
     EXPECT_EQ(lastLogEntry(text), "exit code: 3010");
 }
 
@@ -483,7 +700,7 @@ TEST_F(SilentInstall, QuietRunLogsTheMessagesItShows)
     ASSERT_EQ(run.dialogs.size(), 2u);
     EXPECT_EQ(run.dialogs[1].text, "Installer file is corrupted. Vantrel Error: -608. ");
     const std::string text = logText();
-    EXPECT_TRUE(contains(text, "message shown (Error):\r\nInstaller file is corrupted. Vantrel Error: -608. \r\n"))
+    EXPECT_TRUE(contains(text, "message shown (Error): Installer file is corrupted. Vantrel Error: -608. \r\n"))
         << text;
     EXPECT_FALSE(contains(text, "message not shown")) << text;
     EXPECT_EQ(lastLogEntry(text), "exit code: -608");
@@ -508,7 +725,7 @@ TEST_F(SilentInstall, WindowedRunLogsTheQuestionItAsks)
     closeWindowsTitled(kReadmeWindow);
 
     const std::string text = logText();
-    EXPECT_TRUE(contains(text, "message shown (Confirm):\r\n" + asked + "\r\n")) << text;
+    EXPECT_TRUE(contains(text, "message shown (Confirm): " + escapedMessage(asked) + "\r\n")) << text;
     EXPECT_TRUE(contains(text, "readme opened: " + recordedDataDir + "readme.txt\r\n")) << text;
     EXPECT_EQ(lastLogEntry(text), "exit code: 0");
 }
