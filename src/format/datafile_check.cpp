@@ -4,7 +4,6 @@
 #include "name_safety.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace format {
@@ -19,7 +18,9 @@ std::string memberLabel(std::int32_t number)
 std::string folded(std::string name)
 {
     for (char& c : name) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // ASCII only, as the "C" locale's tolower, without the C library.
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
         if (c == '/')
             c = '\\';
     }

@@ -511,14 +511,14 @@ std::vector<std::pair<std::string, std::size_t>> sectionMiddles(const std::vecto
 TEST_F(SilentInstall, DamagedCopiesEndByThemselves)
 {
     // In the headers, bytes the system's loader does not act on: damage it acts on (the entry
-    // point, the import table), like damage to the runtime's start-up tables (.CRT, .tls), stops
-    // the program before its first line, which no program can answer for.
+    // point, the import table in .idata, the start-up tables .CRT and .tls where a build has them)
+    // stops the program before its first line, which no program can answer for.
     outcome::InstallerImage image(installer);
     const std::vector<std::uint8_t>& bytes = image.bytes();
     const std::size_t pe = bytes.at(0x3C) | bytes.at(0x3D) << 8;
     std::vector<std::pair<std::string, std::size_t>> flips = {{"DOS stub", 0x4E}, {"PE time stamp", pe + 8}};
     for (const auto& section : sectionMiddles(bytes))
-        if (section.first != ".CRT" && section.first != ".tls") flips.push_back(section);
+        if (section.first != ".idata" && section.first != ".CRT" && section.first != ".tls") flips.push_back(section);
     flips.emplace_back("package (engine entry)", std::size_t(image.entryData(format::Slot::engine) - bytes.data()) + 10);
     ASSERT_GE(flips.size(), 6u) << "headers, code, data, resources and the package";
     for (const auto& [where, offset] : flips) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a shipped file outgrows its limit, when impborl.dll imports anything but KERNEL32.dll
-# (any other import means a runtime crept back in), or when the picture saver engine imports a
-# library the first Windows 95 lacks, such as the C runtime msvcrt.dll.
+# (any other import means a runtime crept back in), or when the installer or the picture saver
+# engine imports a function the first Windows 95 lacks (the C runtime msvcrt.dll among them).
 # Usage: check_shipped.sh OBJDUMP STUB STUB_LIMIT LIBRARY LIBRARY_LIMIT ENGINE ENGINE_LIMIT
 #        (limits in bytes)
 set -euo pipefail
@@ -30,16 +30,24 @@ if [ "$imports" != "KERNEL32.dll " ]; then
 else
   echo "ok   $(basename "$library") imports only KERNEL32.dll"
 fi
-windows95="ADVAPI32.dll GDI32.dll KERNEL32.dll ole32.dll SHELL32.dll USER32.dll"
-engine_imports=$("$objdump" -p "$engine" | awk '/DLL Name:/ {print $3}')
-foreign=
-for dll in $engine_imports; do
-  [[ " $windows95 " == *" $dll "* ]] || foreign="$foreign $dll"
+# Every function the installer and the engine import must be one the first Windows 95 exports: the
+# first that is not is named.
+windows95_list=$(dirname "$0")/windows95_imports.txt
+imported_functions() {
+  "$objdump" -p "$1" | awk '/DLL Name:/ {dll = toupper($3); next} /^$/ {dll = ""}
+                            dll && $1 ~ /^[0-9a-f]+$/ && NF == 3 {print dll, $3}'
+}
+for program in "$stub" "$engine"; do
+  functions=$(imported_functions "$program")
+  missing=$(grep -vxF -f <(grep -v '^#' "$windows95_list") <<<"$functions" | head -n 1 || true)
+  if [ -z "$functions" ]; then
+    echo "FAIL $(basename "$program"): no import list readable"
+    status=1
+  elif [ -n "$missing" ]; then
+    echo "FAIL $(basename "$program") imports $missing, which the first Windows 95 lacks (or add it to $(basename "$windows95_list") once checked)"
+    status=1
+  else
+    echo "ok   $(basename "$program") imports $(wc -l <<<"$functions") functions, each one the first Windows 95 has"
+  fi
 done
-if [ -z "$engine_imports" ] || [ -n "$foreign" ]; then
-  echo "FAIL $(basename "$engine") imports:${foreign:- nothing readable} (Windows 95 has: $windows95)"
-  status=1
-else
-  echo "ok   $(basename "$engine") imports only libraries Windows 95 has"
-fi
 exit $status

@@ -1,6 +1,7 @@
 // A control placed over the whole client area of its window; it gets no menus, border space or
 // status line, and nothing it asks of the container is refused in a way that stops it playing.
 #include "flash/control_site.h"
+#include "ui/application.h"
 
 HRESULT ControlSite::QueryInterface(REFIID iid, void** out)
 {
@@ -68,7 +69,7 @@ HRESULT ControlSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWin
     GetClientRect(window_, position);
     *clip = *position;
     info->fMDIApp = FALSE;
-    info->hwndFrame = GetAncestor(window_, GA_ROOT);
+    info->hwndFrame = ui::rootWindow(window_);
     info->haccel = nullptr;
     info->cAccelEntries = 0;
     return S_OK;

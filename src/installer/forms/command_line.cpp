@@ -1,16 +1,24 @@
 // The installer's command-line switches.
 #include "forms/command_line.h"
 
+#include "forms/argument_split.h"
 #include "winsys/QLX_StringUtils.h"
 
-#include <cstdlib>
+#include <windows.h>
 
 namespace {
 
+// Split once: the command line does not change while the installer runs.
+const std::vector<std::string>& arguments()
+{
+    static const std::vector<std::string> split = splitArguments(GetCommandLineA());
+    return split;
+}
+
 bool argumentGiven(const char* lowerName)
 {
-    for (int i = 1; i < __argc; ++i) {
-        if (lowerAscii(__argv[i]) == lowerName) {
+    for (const std::string& argument : arguments()) {
+        if (lowerAscii(argument) == lowerName) {
             return true;
         }
     }
@@ -33,8 +41,7 @@ std::string logPathGiven()
 {
     constexpr char kSwitch[] = "/log=";
     constexpr std::size_t kLength = sizeof kSwitch - 1;
-    for (int i = 1; i < __argc; ++i) {
-        const std::string argument = __argv[i];
+    for (const std::string& argument : arguments()) {
         if (lowerAscii(argument.substr(0, kLength)) == kSwitch) {
             return argument.substr(kLength);
         }

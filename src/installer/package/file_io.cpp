@@ -41,18 +41,20 @@ InputFile::InputFile(const std::string& path)
 
 std::int32_t InputFile::size(std::int64_t& size) const
 {
-    LARGE_INTEGER value{};
-    if (!GetFileSizeEx(handle_.get(), &value))
+    DWORD high = 0;
+    const DWORD low = GetFileSize(handle_.get(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
         return lastError();
-    size = value.QuadPart;
+    size = (std::int64_t(high) << 32) | low;
     return 0;
 }
 
 std::int32_t InputFile::seek(std::int64_t position)
 {
-    LARGE_INTEGER to{};
-    to.QuadPart = position;
-    if (!SetFilePointerEx(handle_.get(), to, nullptr, FILE_BEGIN))
+    LONG high = static_cast<LONG>(position >> 32);
+    if (SetFilePointer(handle_.get(), static_cast<LONG>(position & 0xFFFFFFFF), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR)
         return lastError();
     return 0;
 }
@@ -119,9 +121,13 @@ std::int32_t OutputFile::close()
 
 std::int64_t fileSizeOf(const std::string& path)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    // A listing of the one name: the 95 family has no GetFileAttributesExA. A wildcard would list
+    // other files.
+    if (path.find_first_of("*?") != std::string::npos)
+        return -1;
+    WIN32_FIND_DATAA data{};
+    const ui::FindHandle found(FindFirstFileA(path.c_str(), &data));
+    if (!found || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
     return (std::int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }

@@ -92,7 +92,7 @@ bool Application::dispatch(MSG& msg)
         return true;
     }
     // Forms get the keyboard navigation of dialogs (Tab, Enter on the default button).
-    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    HWND root = msg.hwnd ? rootWindow(msg.hwnd) : nullptr;
     if (root && (GetWindowLongA(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && IsDialogMessageA(root, &msg)) {
         return true;
     }
@@ -167,6 +167,16 @@ void Application::minimize()
     if (window_) {
         ShowWindow(window_, SW_MINIMIZE);
     }
+}
+
+HWND rootWindow(HWND window)
+{
+    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+        HWND parent = GetParent(window);
+        if (!parent) break;
+        window = parent;
+    }
+    return window;
 }
 
 } // namespace ui

@@ -58,4 +58,8 @@ private:
     int exitCode_ = 0;
 };
 
+// The top-level window that holds window (itself when it is one): its parents followed while it is a
+// child. GetAncestor does this from Windows 98 on; the first Windows 95 lacks it.
+HWND rootWindow(HWND window);
+
 } // namespace ui

@@ -9,7 +9,6 @@
 #include <ole2.h>
 #include <olectl.h>
 
-#include <cctype>
 
 namespace ui {
 namespace {
@@ -24,7 +23,7 @@ bool hasBmpExtension(const std::string& path)
     }
     std::string ext = path.substr(dot);
     for (char& c : ext) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return ext == ".bmp";
 }

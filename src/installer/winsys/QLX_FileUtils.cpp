@@ -129,6 +129,15 @@ private:
     HANDLE file_;
 };
 
+// GetFileSize, as the 95 family has no GetFileSizeEx.
+std::optional<std::uint64_t> openFileSize(HANDLE file)
+{
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return std::nullopt;
+    return (std::uint64_t(high) << 32) | low;
+}
+
 } // namespace
 
 bool fileExists(const std::string& path)
@@ -281,12 +290,12 @@ FileVersionText readFileVersionText(const std::string& path)
     FileVersionText text;
     ui::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.get(), &size)) return text;
+    const std::optional<std::uint64_t> size = file ? openFileSize(file.get()) : std::nullopt;
+    if (!size) return text;
     FileSource source(file.get());
-    const auto block = format::readPeVersionBlock(source, static_cast<std::uint64_t>(size.QuadPart));
+    const auto block = format::readPeVersionBlock(source, *size);
     if (!block) return text;
-    if (const auto version = format::readPeFileVersion(source, static_cast<std::uint64_t>(size.QuadPart))) {
+    if (const auto version = format::readPeFileVersion(source, *size)) {
         char number[48] = {};
         wsprintfA(number, "%u.%u.%u.%u", HIWORD(version->versionMS), LOWORD(version->versionMS),
                   HIWORD(version->versionLS), LOWORD(version->versionLS));
@@ -310,10 +319,10 @@ void getFileVersion(const std::string& path, int32_t& major, int32_t& release)
     // 1 MB control under Wine 8).
     ui::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.get(), &size)) return;
+    const std::optional<std::uint64_t> size = file ? openFileSize(file.get()) : std::nullopt;
+    if (!size) return;
     FileSource source(file.get());
-    const auto version = format::readPeFileVersion(source, static_cast<std::uint64_t>(size.QuadPart));
+    const auto version = format::readPeFileVersion(source, *size);
     if (!version) return;
     major = static_cast<int32_t>(HIWORD(version->versionMS));
     release = static_cast<int32_t>(HIWORD(version->versionLS));

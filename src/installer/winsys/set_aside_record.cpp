@@ -87,7 +87,11 @@ bool decodeValue(const std::string& field, SetAsideCopy& copy)
     if (first != 1 || second == std::string::npos || third == std::string::npos) return false;
     const std::size_t root = field[0] == '1' ? 1 : 0;
     RegistryValue value;
-    value.type = static_cast<DWORD>(std::strtoul(field.substr(first + 1, second - first - 1).c_str(), nullptr, 10));
+    value.type = 0;
+    for (std::size_t at = first + 1; at < second; ++at) {
+        if (field[at] < '0' || field[at] > '9') return false;
+        value.type = value.type * 10 + static_cast<DWORD>(field[at] - '0');
+    }
     std::vector<BYTE> name;
     if (!unhex(field.substr(second + 1, third - second - 1), name) || !unhex(field.substr(third + 1), value.data)) {
         return false;

@@ -1,6 +1,7 @@
-// The engine runs without a C runtime, since the first Windows 95 has no msvcrt.dll: its entry
-// point, its memory from the process heap, and the few string functions the C++ library calls.
-// Compiled so that these loops are not turned back into calls to themselves.
+// The installer and the engine run without a C runtime, since the first Windows 95 has no
+// msvcrt.dll: the program's entry point, memory from the process heap, and the few string
+// functions the C++ library calls. Compiled so that these loops are not turned back into calls to
+// themselves.
 #include <windows.h>
 
 #include <cstddef>
@@ -46,7 +47,7 @@ char* argumentsAfterProgramName(char* line)
 
 extern "C" {
 
-[[noreturn]] void engineStart()
+[[noreturn]] void programStart()
 {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -55,6 +56,14 @@ extern "C" {
     const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
     ExitProcess(static_cast<UINT>(WinMain(GetModuleHandleA(nullptr), nullptr,
                                           argumentsAfterProgramName(GetCommandLineA()), show)));
+}
+
+// Objects outside functions would have their destructors run here at the end; nothing is kept, as
+// the process's end frees their memory and handles, and no exit-time code runs through data that
+// may have been damaged (an installer that found its own file changed ends at once).
+int atexit(void (*)())
+{
+    return 0;
 }
 
 // Only a fault reaches this (memory exhausted): end as the C runtime's abort would, with code 3.
