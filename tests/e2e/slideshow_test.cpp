@@ -871,6 +871,53 @@ TEST_P(SlideshowShow, KeepsItsSettingsAndTheShowUsesThem)
     EXPECT_STREQ(name(colourOf(filled.at(w / 2, h / 20))), name(centre)) << "not filled at the top";
 }
 
+// The author's slideshow.ini in the data directory sets the show and the settings dialog for a user
+// who saved nothing (a minute per picture, filling the screen); the user's own settings win over it.
+TEST_P(SlideshowShow, TakesTheAuthorsDefaultsUnderTheUsersOwnSettings)
+{
+    const std::string ini = dataDir_ + "slideshow.ini";
+    const std::string text = "[Slideshow]\r\nSeconds=60\r\nOrder=name\r\nFit=fill\r\n";
+    {
+        const HANDLE file = CreateFileA(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    deleteTree(HKEY_CURRENT_USER, kSettingsKey);
+    {
+        Process dialog(engine_, "/c");
+        HWND box = waitForWindowWithControl(dialog.id(), "Screen Saver Settings", IDOK);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(controlText(box, 201), "60") << "the settings dialog does not start from the author's defaults";
+        EXPECT_EQ(SendMessageA(findControl(box, 205), BM_GETCHECK, 0, 0), BST_CHECKED);
+        ASSERT_TRUE(pressButton(box, IDCANCEL));
+        EXPECT_EQ(dialog.waitForExit(10s), std::optional<DWORD>(0));
+    }
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    {
+        Process show(engine_, "/s");
+        ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+        ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::red; }, 15s))
+            << "centre is " << name(screenColourAt(w / 2, h / 2));
+        EXPECT_STREQ(name(screenColourAt(w / 20, h / 2)), name(Colour::red)) << "the upright picture was not filled";
+        // The six seconds built in would have brought the next picture by now.
+        Sleep(8000);
+        EXPECT_STREQ(name(screenColourAt(w / 2, h / 2)), name(Colour::red)) << "the author's seconds were not taken";
+    }
+    setNumber("SecondsPerPicture", 1);
+    setNumber("Fill", 0);
+    {
+        Process show(engine_, "/s");
+        ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+        ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::red; }, 15s))
+            << "centre is " << name(screenColourAt(w / 2, h / 2));
+        EXPECT_STREQ(name(screenColourAt(w / 20, h / 2)), name(Colour::black)) << "filled against the user's setting";
+        EXPECT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::blue; }, 20s))
+            << "the user's one second per picture was not taken";
+    }
+}
+
 TEST_P(SlideshowUninstall, QuietUninstallFromTheRecordedCommandLeavesNothing)
 {
     const std::string command = recordedUninstallCommand();
