@@ -1,5 +1,6 @@
-// The shipped slideshow.scr as Explorer and the control panel read it: its icon (the lowest icon
-// group, small and large, in 16 colours and in 32-bit colour, transparent outside its frame).
+// The shipped slideshow.scr as Explorer, the control panel and the installer read it: its version
+// resource (the product's version, company and product names) and its icon (the lowest icon group,
+// small and large, in 16 colours and in 32-bit colour, transparent outside its frame).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,6 +17,81 @@ namespace {
 std::string enginePath()
 {
     return std::string("Z:") + ENGINE_FILE;
+}
+
+struct VersionWords {
+    DWORD ms;
+    DWORD ls;
+};
+
+VersionWords expectedWords()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    EXPECT_EQ(std::sscanf(PROJECT_VERSION, "%u.%u.%u.%u", &a, &b, &c, &d), 4) << PROJECT_VERSION;
+    return {MAKELONG(b, a), MAKELONG(d, c)};
+}
+
+class VersionResource {
+public:
+    explicit VersionResource(const std::string& path)
+    {
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+        if (size > 0) {
+            data_.resize(size);
+            if (!GetFileVersionInfoA(path.c_str(), 0, size, data_.data())) data_.clear();
+        }
+    }
+    bool loaded() const { return !data_.empty(); }
+
+    const VS_FIXEDFILEINFO* fixed()
+    {
+        void* value = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueA(data_.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) return nullptr;
+        return static_cast<const VS_FIXEDFILEINFO*>(value);
+    }
+
+    // A string of the first translation, found the way a reader of the resource finds it.
+    std::string text(const char* name)
+    {
+        struct Translation {
+            WORD language;
+            WORD codePage;
+        };
+        void* value = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", &value, &length) || length < sizeof(Translation))
+            return "(no translation)";
+        const auto* first = static_cast<const Translation*>(value);
+        char path[64];
+        std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", first->language, first->codePage, name);
+        if (!VerQueryValueA(data_.data(), path, &value, &length) || length == 0) return "(missing)";
+        return std::string(static_cast<const char*>(value));
+    }
+
+private:
+    std::vector<char> data_;
+};
+
+TEST(EngineResources, TheVersionResourceCarriesTheProductsVersionAndNames)
+{
+    VersionResource version(enginePath());
+    ASSERT_TRUE(version.loaded()) << enginePath();
+    const VS_FIXEDFILEINFO* fixed = version.fixed();
+    ASSERT_NE(fixed, nullptr);
+    const VersionWords words = expectedWords();
+    EXPECT_EQ(fixed->dwFileVersionMS, words.ms);
+    EXPECT_EQ(fixed->dwFileVersionLS, words.ls);
+    EXPECT_EQ(fixed->dwProductVersionMS, words.ms);
+    EXPECT_EQ(fixed->dwProductVersionLS, words.ls);
+    EXPECT_EQ(version.text("FileVersion"), PROJECT_VERSION);
+    EXPECT_EQ(version.text("ProductVersion"), PROJECT_VERSION);
+    EXPECT_EQ(version.text("CompanyName"), "Slideshow Saver Project");
+    EXPECT_EQ(version.text("ProductName"), "Slideshow Saver");
+    EXPECT_NE(version.text("LegalCopyright").find("Slideshow Saver Project"), std::string::npos)
+        << version.text("LegalCopyright");
+    EXPECT_EQ(version.text("OriginalFilename"), "slideshow.scr");
 }
 
 BOOL CALLBACK addName(HMODULE, LPCSTR, LPSTR name, LONG_PTR names)
