@@ -2,6 +2,10 @@
 // panel would show it in place of the file name, which the installer sets to the saver's title.
 #pragma once
 
+// The engine's icon (scripts/make-engine-icon.py): the lowest icon group, which Explorer and the
+// list of installed programs show for the file.
+#define IDI_SLIDESHOW 1
+
 #define IDS_SETTINGS_TITLE 32
 #define IDS_REMOVE_QUESTION 33
 #define IDS_REMOVED 34

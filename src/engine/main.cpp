@@ -1,5 +1,6 @@
 // slideshow.scr: a screen saver that shows the pictures of its data directory.
 #include "arguments.h"
+#include "author_defaults.h"
 #include "saver_content.h"
 #include "settings.h"
 #include "settings_dialog.h"
@@ -11,9 +12,15 @@
 
 namespace {
 
+// The author's defaults from the data directory, with the user's own settings over them.
+engine::Settings settingsOf(const engine::SaverContent& content)
+{
+    return engine::loadSettings(content.title, engine::authorDefaults(content.dataDir));
+}
+
 engine::ShowContent showContent(const engine::SaverContent& content)
 {
-    return {content.title, engine::candidatePictures(content.dataDir), engine::loadSettings(content.title)};
+    return {content.title, engine::candidatePictures(content.dataDir), settingsOf(content)};
 }
 
 // Pictures are drawn pixel for pixel where the system would otherwise scale the window up.
@@ -51,5 +58,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     case engine::Mode::settings:
         break;
     }
-    return engine::runSettingsDialog(args.window, content.title, content.enginePath);
+    return engine::runSettingsDialog(args.window, content.title, content.enginePath, settingsOf(content));
 }

@@ -1,6 +1,8 @@
 #include "picture.h"
 
 #include "engine_ids.h"
+#include "exif_orientation.h"
+#include "picture_orientation.h"
 #include "system_functions.h"
 
 #include <ocidl.h>
@@ -16,6 +18,8 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 40LL * 1000 * 1000;
 constexpr DWORD kMaxFileSize = 64u * 1024 * 1024;
+// The EXIF block stands at the start of a JPEG file, before the picture data.
+constexpr DWORD kHeaderBytes = 64u * 1024;
 
 bool sizeAcceptable(int width, int height)
 {
@@ -98,20 +102,70 @@ Picture loadThroughOle(const std::string& path)
     return result;
 }
 
-bool startsAsPng(const std::string& path)
+// The first bytes of the file, fewer when it is shorter; none when it cannot be read.
+std::vector<std::uint8_t> readFileStart(const std::string& path, DWORD limit)
 {
+    std::vector<std::uint8_t> bytes;
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return false;
+        return bytes;
     }
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char start[sizeof kSignature] = {};
+    bytes.resize(limit);
     DWORD got = 0;
-    const bool read = ReadFile(file, start, sizeof start, &got, nullptr) && got == sizeof start;
+    if (!ReadFile(file, bytes.data(), limit, &got, nullptr)) {
+        got = 0;
+    }
+    bytes.resize(got);
     CloseHandle(file);
-    return read && std::equal(start, start + sizeof start, kSignature);
+    return bytes;
 }
+
+bool startsAsPng(const std::vector<std::uint8_t>& start)
+{
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return start.size() >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, start.begin());
+}
+
+// A 32-bit top-down bitmap whose pixels the engine reaches directly, selected into a DC of its own.
+class PixelBitmap {
+public:
+    PixelBitmap(HDC compatible, int width, int height)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(compatible);
+        void* bits = nullptr;
+        bitmap_ = dc_ ? CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        if (bitmap_ && bits) {
+            old_ = SelectObject(dc_, bitmap_);
+            pixels_ = static_cast<std::uint32_t*>(bits);
+        }
+    }
+    ~PixelBitmap()
+    {
+        if (old_) SelectObject(dc_, old_);
+        if (bitmap_) DeleteObject(bitmap_);
+        if (dc_) DeleteDC(dc_);
+    }
+    PixelBitmap(const PixelBitmap&) = delete;
+    PixelBitmap& operator=(const PixelBitmap&) = delete;
+
+    explicit operator bool() const { return pixels_ != nullptr; }
+    HDC dc() const { return dc_; }
+    std::uint32_t* pixels() const { return pixels_; }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* pixels_ = nullptr;
+};
 
 // Windows XP keeps GDI+ among its side-by-side assemblies only, not in the system directory.
 // There it is reached through an activation context made from the engine's own resource, which
@@ -237,6 +291,7 @@ Picture& Picture::operator=(Picture&& other) noexcept
         bitmap_ = other.bitmap_;
         width_ = other.width_;
         height_ = other.height_;
+        orientation_ = other.orientation_;
         other.ole_ = nullptr;
         other.bitmap_ = nullptr;
     }
@@ -253,7 +308,26 @@ void Picture::release()
     bitmap_ = nullptr;
 }
 
+int Picture::width() const
+{
+    return turnsSideways(orientation_) ? height_ : width_;
+}
+
+int Picture::height() const
+{
+    return turnsSideways(orientation_) ? width_ : height_;
+}
+
 void Picture::draw(HDC target, const RECT& place) const
+{
+    if (orientation_ >= 2 && orientation_ <= 8) {
+        drawTurned(target, place);
+    } else {
+        drawStored(target, place);
+    }
+}
+
+void Picture::drawStored(HDC target, const RECT& place) const
 {
     const int width = place.right - place.left;
     const int height = place.bottom - place.top;
@@ -275,14 +349,57 @@ void Picture::draw(HDC target, const RECT& place) const
     DeleteDC(source);
 }
 
-// The system's own picture loader reads no PNG on Windows, so a PNG goes to GDI+ at once.
+// Old Windows cannot draw turned (no world transforms on the 95 family), so the part of the picture
+// that will be seen is drawn scaled as stored into pixels of our own, turned there and copied into
+// place. Only the visible part is made, so filling a screen costs two screens' worth of pixels.
+void Picture::drawTurned(HDC target, const RECT& place) const
+{
+    RECT clip{};
+    RECT visible{};
+    if (GetClipBox(target, &clip) == NULLREGION || !IntersectRect(&visible, &place, &clip)) {
+        return;
+    }
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    const RECT shown{visible.left - place.left, visible.top - place.top, visible.right - place.left,
+                     visible.bottom - place.top};
+    const RECT need = storedArea(orientation_, shown, width, height);
+    PixelBitmap stored(target, need.right - need.left, need.bottom - need.top);
+    PixelBitmap upright(target, shown.right - shown.left, shown.bottom - shown.top);
+    if (!stored || !upright) {
+        return;
+    }
+    const int mode = GetStretchBltMode(target);
+    SetStretchBltMode(stored.dc(), mode);
+    if (mode == HALFTONE) {
+        SetBrushOrgEx(stored.dc(), 0, 0, nullptr);
+    }
+    const int storedWidth = turnsSideways(orientation_) ? height : width;
+    const int storedHeight = turnsSideways(orientation_) ? width : height;
+    drawStored(stored.dc(), RECT{-need.left, -need.top, storedWidth - need.left, storedHeight - need.top});
+    GdiFlush();
+    const PixelBlock from{stored.pixels(), need.right - need.left, need.left, need.top, need.right - need.left,
+                          need.bottom - need.top};
+    const PixelBlock to{upright.pixels(), shown.right - shown.left, shown.left, shown.top, shown.right - shown.left,
+                        shown.bottom - shown.top};
+    orientPixels(orientation_, from, to, width, height);
+    BitBlt(target, visible.left, visible.top, to.width, to.height, upright.dc(), 0, 0, SRCCOPY);
+}
+
+// The system's own picture loader reads no PNG on Windows, so a PNG goes to GDI+ at once. Neither
+// loader turns a JPEG by its EXIF orientation: the picture is told it here.
 Picture loadPicture(const std::string& path)
 {
-    if (startsAsPng(path)) {
+    const std::vector<std::uint8_t> start = readFileStart(path, kHeaderBytes);
+    if (startsAsPng(start)) {
         return loadThroughGdiPlus(path);
     }
     Picture picture = loadThroughOle(path);
-    return picture ? static_cast<Picture&&>(picture) : loadThroughGdiPlus(path);
+    if (!picture) {
+        picture = loadThroughGdiPlus(path);
+    }
+    picture.setOrientation(format::jpegExifOrientation(start));
+    return picture;
 }
 
 } // namespace engine

@@ -83,6 +83,21 @@ SaverContent findSaverContent()
 
 namespace {
 
+bool hasPictureExtension(const std::string& name)
+{
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    const char* extension = name.c_str() + dot;
+    for (const char* known : {".jpg", ".jpeg", ".jpe", ".jfif", ".bmp", ".dib", ".gif", ".png"}) {
+        if (lstrcmpiA(extension, known) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Authors may keep pictures in folders of the data directory; links to folders elsewhere are not
 // followed, so the show stays inside it.
 void addFiles(const std::string& dir, std::vector<std::string>& names, int depth)
@@ -101,7 +116,7 @@ void addFiles(const std::string& dir, std::vector<std::string>& names, int depth
             if (depth < 8 && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
                 addFiles(dir + name + "\\", names, depth + 1);
             }
-        } else if (depth > 0 || lstrcmpiA(name.c_str(), "saver.dat") != 0) {
+        } else if (hasPictureExtension(name)) {
             names.push_back(dir + name);
         }
     } while (FindNextFileA(search, &found));

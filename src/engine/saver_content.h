@@ -19,8 +19,9 @@ struct SaverContent {
 
 SaverContent findSaverContent();
 
-// The files of the data directory and its folders, other than saver.dat, sorted by path
-// (case-insensitive).
+// The files of the data directory and its folders that the show can draw, by their extension
+// (.jpg .jpeg .jpe .jfif .bmp .dib .gif .png, any case), sorted by path (case-insensitive): saver.dat,
+// slideshow.ini and the other support files beside the pictures are never opened as pictures.
 std::vector<std::string> candidatePictures(const std::string& dataDir);
 
 } // namespace engine

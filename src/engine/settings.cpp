@@ -35,9 +35,9 @@ std::string settingsKeyPath(const std::string& title)
     return std::string(kSettingsBase) + "\\" + title;
 }
 
-Settings loadSettings(const std::string& title)
+Settings loadSettings(const std::string& title, const Settings& defaults)
 {
-    Settings settings;
+    Settings settings = defaults;
     HKEY key = nullptr;
     if (!isUsableTitle(title) || RegOpenKeyExA(HKEY_CURRENT_USER, settingsKeyPath(title).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return settings;
@@ -46,8 +46,8 @@ Settings loadSettings(const std::string& title)
     if (seconds >= Settings::kMinSeconds && seconds <= Settings::kMaxSeconds) {
         settings.secondsPerPicture = seconds;
     }
-    settings.shuffled = readNumber(key, "Shuffled", 0) != 0;
-    settings.fill = readNumber(key, "Fill", 0) != 0;
+    settings.shuffled = readNumber(key, "Shuffled", settings.shuffled ? 1 : 0) != 0;
+    settings.fill = readNumber(key, "Fill", settings.fill ? 1 : 0) != 0;
     RegCloseKey(key);
     return settings;
 }

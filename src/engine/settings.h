@@ -22,7 +22,8 @@ inline constexpr char kEngineValue[] = "Engine";
 // has no backslash: else it would name the key of every saver's settings, or another's.
 bool isUsableTitle(const std::string& title);
 std::string settingsKeyPath(const std::string& title);
-Settings loadSettings(const std::string& title);
+// Each value the user saved, else the one from the defaults given (the author's).
+Settings loadSettings(const std::string& title, const Settings& defaults);
 bool saveSettings(const std::string& title, const std::string& enginePath, const Settings& settings);
 
 } // namespace engine

@@ -64,9 +64,9 @@ INT_PTR CALLBACK settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 } // namespace
 
-int runSettingsDialog(HWND owner, const std::string& title, const std::string& enginePath)
+int runSettingsDialog(HWND owner, const std::string& title, const std::string& enginePath, const Settings& settings)
 {
-    DialogState state{title, enginePath, loadSettings(title)};
+    DialogState state{title, enginePath, settings};
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS),
                                            IsWindow(owner) ? owner : nullptr, settingsProc,
                                            reinterpret_cast<LPARAM>(&state));

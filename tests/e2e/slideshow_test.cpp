@@ -675,6 +675,52 @@ TEST_P(SlideshowShow, ShowsAPngWhereGdiPlusIsOnlyASideBySideAssembly)
     expectThePngAloneShown();
 }
 
+// A photo stored turned, as a camera held sideways or upside down stores it, with its EXIF
+// orientation: the show stands it upright, fitted with its upright proportions (3:4 on a 4:3
+// screen). Upright it has a red band over its top quarter, blue below on the left, green on the right.
+TEST_P(SlideshowShow, ShowsAPhotoStoredTurnedUprightByItsExifOrientation)
+{
+    for (const char* picture : {"a_red.jpg", "c_blue.bmp", "d_green.png"}) {
+        ASSERT_TRUE(DeleteFileA((dataDir_ + picture).c_str())) << picture;
+    }
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    const int quarterWidth = h * 3 / 16; // a quarter of the upright picture's width on the screen
+    const struct {
+        int x;
+        int y;
+        Colour expected;
+        const char* where;
+    } points[] = {
+        {w / 2, h / 8, Colour::red, "top band"},
+        {w / 2 - quarterWidth, h * 5 / 8, Colour::blue, "lower left"},
+        {w / 2 + quarterWidth, h * 5 / 8, Colour::green, "lower right"},
+        {w / 2 - 3 * quarterWidth, h / 2, Colour::black, "left of the picture"},
+        {w / 2 + 3 * quarterWidth, h / 2, Colour::black, "right of the picture"},
+    };
+    for (const char* stored : {"stored-6.jpg", "stored-8.jpg", "stored-3.jpg"}) {
+        SCOPED_TRACE(stored);
+        const std::string photo = dataDir_ + "e_photo.jpg";
+        ASSERT_TRUE(CopyFileA(fullPath(std::string(EXIF_PICTURES) + "/" + stored).c_str(), photo.c_str(), FALSE));
+        Process show(engine_, "/s");
+        ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s)) << "no show window";
+        // The desktop's own colour is none of the picture's.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const Colour seen = screenColourAt(w / 2 - quarterWidth, h * 5 / 8);
+                return seen != Colour::black && seen != Colour::other;
+            },
+            15s))
+            << "no picture shown";
+        const Screen screen = captureScreen();
+        for (const auto& point : points) {
+            EXPECT_STREQ(name(colourOf(screen.at(point.x, point.y))), name(point.expected)) << point.where;
+        }
+        show.kill();
+        ASSERT_TRUE(show.waitForExit(10s).has_value());
+        ASSERT_TRUE(DeleteFileA(photo.c_str()));
+    }
+}
+
 // Each input comes once the first picture is on the screen, so the show is surely past its start.
 TEST_P(SlideshowShow, EndsAtARealMouseMovementAndAtAClick)
 {
@@ -823,6 +869,53 @@ TEST_P(SlideshowShow, KeepsItsSettingsAndTheShowUsesThem)
     const Colour centre = colourOf(filled.at(w / 2, h / 2));
     EXPECT_STREQ(name(colourOf(filled.at(w / 20, h / 2))), name(centre)) << "not filled at the sides";
     EXPECT_STREQ(name(colourOf(filled.at(w / 2, h / 20))), name(centre)) << "not filled at the top";
+}
+
+// The author's slideshow.ini in the data directory sets the show and the settings dialog for a user
+// who saved nothing (a minute per picture, filling the screen); the user's own settings win over it.
+TEST_P(SlideshowShow, TakesTheAuthorsDefaultsUnderTheUsersOwnSettings)
+{
+    const std::string ini = dataDir_ + "slideshow.ini";
+    const std::string text = "[Slideshow]\r\nSeconds=60\r\nOrder=name\r\nFit=fill\r\n";
+    {
+        const HANDLE file = CreateFileA(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    deleteTree(HKEY_CURRENT_USER, kSettingsKey);
+    {
+        Process dialog(engine_, "/c");
+        HWND box = waitForWindowWithControl(dialog.id(), "Screen Saver Settings", IDOK);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(controlText(box, 201), "60") << "the settings dialog does not start from the author's defaults";
+        EXPECT_EQ(SendMessageA(findControl(box, 205), BM_GETCHECK, 0, 0), BST_CHECKED);
+        ASSERT_TRUE(pressButton(box, IDCANCEL));
+        EXPECT_EQ(dialog.waitForExit(10s), std::optional<DWORD>(0));
+    }
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    {
+        Process show(engine_, "/s");
+        ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+        ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::red; }, 15s))
+            << "centre is " << name(screenColourAt(w / 2, h / 2));
+        EXPECT_STREQ(name(screenColourAt(w / 20, h / 2)), name(Colour::red)) << "the upright picture was not filled";
+        // The six seconds built in would have brought the next picture by now.
+        Sleep(8000);
+        EXPECT_STREQ(name(screenColourAt(w / 2, h / 2)), name(Colour::red)) << "the author's seconds were not taken";
+    }
+    setNumber("SecondsPerPicture", 1);
+    setNumber("Fill", 0);
+    {
+        Process show(engine_, "/s");
+        ASSERT_TRUE(waitUntil([&] { return showWindowOf(show.id()) != nullptr; }, 20s));
+        ASSERT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::red; }, 15s))
+            << "centre is " << name(screenColourAt(w / 2, h / 2));
+        EXPECT_STREQ(name(screenColourAt(w / 20, h / 2)), name(Colour::black)) << "filled against the user's setting";
+        EXPECT_TRUE(waitUntil([&] { return screenColourAt(w / 2, h / 2) == Colour::blue; }, 20s))
+            << "the user's one second per picture was not taken";
+    }
 }
 
 TEST_P(SlideshowUninstall, QuietUninstallFromTheRecordedCommandLeavesNothing)

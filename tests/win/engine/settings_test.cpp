@@ -39,7 +39,7 @@ TEST(Settings, ATitleWithoutAKeyOfItsOwnIsNeitherSavedNorRead)
         EXPECT_FALSE(engine::saveSettings(title, "C:\\windows\\system32\\.scr", changed));
         EXPECT_EQ(valueCount(engine::kSettingsBase), before) << "written into the key of every saver's settings";
         EXPECT_FALSE(keyExists(std::string(engine::kSettingsBase) + "\\Tide Test\\Other"));
-        EXPECT_EQ(engine::loadSettings(title).secondsPerPicture, engine::Settings{}.secondsPerPicture);
+        EXPECT_EQ(engine::loadSettings(title, engine::Settings{}).secondsPerPicture, engine::Settings{}.secondsPerPicture);
     }
 }
 
@@ -50,7 +50,7 @@ TEST(Settings, SavedWithTheEngineThatSavedThem)
     changed.secondsPerPicture = 17;
     changed.fill = true;
     ASSERT_TRUE(engine::saveSettings(title, "C:\\windows\\system32\\Settings Unit Test.scr", changed));
-    const engine::Settings read = engine::loadSettings(title);
+    const engine::Settings read = engine::loadSettings(title, engine::Settings{});
     EXPECT_EQ(read.secondsPerPicture, 17u);
     EXPECT_TRUE(read.fill);
     char engine[MAX_PATH] = {};
