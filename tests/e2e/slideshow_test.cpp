@@ -931,6 +931,47 @@ TEST_P(SlideshowUninstall, QuietUninstallFromTheRecordedCommandLeavesNothing)
     expectNothingLeft(*code);
 }
 
+std::optional<DWORD> readRegistryNumber(HKEY root, const char* path, const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+    DWORD value = 0, size = sizeof value, type = REG_NONE;
+    const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS && type == REG_DWORD ? std::optional(value) : std::nullopt;
+}
+
+// The entry as the list of installed programs shows it: the engine's icon, version and maker, the
+// saver's size, no change or repair, and a quoted quiet command that removes it all.
+TEST_P(SlideshowUninstall, TheEntryDescribesTheSaverAndItsQuietCommandRemovesIt)
+{
+    const std::string icon = readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon");
+    ASSERT_GT(icon.size(), 14u);
+    EXPECT_EQ(lowerCase(icon.substr(icon.size() - 14)), "\\tide test.scr") << icon;
+    EXPECT_EQ(readFile(icon), readFile(engine_)) << "the icon is not the installed engine: " << icon;
+    EXPECT_EQ(readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion"), PRODUCT_VERSION);
+    EXPECT_EQ(readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher"), "Slideshow Saver Project");
+    EXPECT_EQ(readRegistryNumber(HKEY_LOCAL_MACHINE, kUninstallKey, "NoModify"), 1u);
+    EXPECT_EQ(readRegistryNumber(HKEY_LOCAL_MACHINE, kUninstallKey, "NoRepair"), 1u);
+    std::uint64_t bytes = readFile(engine_).size();
+    for (const std::string& name : listNames(dataDir_ + "*")) {
+        const DWORD attributes = GetFileAttributesA((dataDir_ + name).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            bytes += readFile(dataDir_ + name).size();
+    }
+    EXPECT_EQ(readRegistryNumber(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize"), DWORD((bytes + 1023) / 1024));
+
+    const std::string quiet = readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString");
+    EXPECT_EQ(quiet, "\"" + icon + "\" /u /q");
+    CommandLine uninstall(quiet);
+    ASSERT_TRUE(uninstall.started()) << quiet;
+    const std::optional<DWORD> code = uninstall.waitForExit(60s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
+    EXPECT_TRUE(windowTitles(uninstall.id()).empty());
+    expectNothingLeft(*code);
+}
+
 // An entry of the same name in another place whose command runs another program is not the
 // saver's; on 64-bit Windows the saver's entry may also be in the 64-bit view, where a 32-bit
 // installer's writes never land.
