@@ -170,6 +170,8 @@ PreparedPictures preparePictureFolder(const fs::path& folder, const PrepareSetti
     for (const FolderFile& f : files)
         names.push_back(f.name);
     MemberNamer namer(names);
+    if (progress)
+        progress->setTotal(files.size());
     for (const FolderFile& file : files) {
         if (progress)
             progress->step(file.name);

@@ -58,10 +58,10 @@ bool everyWindowsReads(const PictureKind& kind, std::span<const std::uint8_t> fi
 
 // Why a picture that needed no turning, scaling or flattening is stored anew.
 std::string reencodedBecause(const PictureKind& kind, std::span<const std::uint8_t> file, bool readable,
-                             std::size_t saved)
+                             std::size_t stored)
 {
     if (readable)
-        return "stored as JPEG, " + std::to_string(saved / 1024) + " KB smaller";
+        return "stored as JPEG, " + std::to_string(100 - stored * 100 / file.size()) + "% smaller";
     if (kind.format == PictureFormat::jpeg) {
         const auto frame = jpegFrame(file);
         if (frame && frame->marker == 0xC2)
@@ -149,7 +149,7 @@ PreparedPicture preparePicture(std::span<const std::uint8_t> file, std::string_v
     if (flattens)
         addNote(result.note, "transparency flattened on black");
     if (result.note.empty())
-        addNote(result.note, reencodedBecause(kind, file, readable, file.size() - jpeg.size()));
+        addNote(result.note, reencodedBecause(kind, file, readable, jpeg.size()));
     result.bytes = std::move(jpeg);
     result.extension = ".jpg";
     result.size = target;

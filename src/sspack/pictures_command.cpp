@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kTitleLimit = 63; // the data file's header holds it too, with its NUL
+constexpr PictureDimensions kSplashArea{static_cast<int>(kSplashPictureArea.width),
+                                        static_cast<int>(kSplashPictureArea.height)};
 
 // The folder as the author named it, without a trailing separator, so that its name is its last part.
 fs::path folderPath(const fs::path& folder)
@@ -86,8 +88,9 @@ Parts readParts(const PicturesOptions& options)
     if (options.readme)
         parts.readme = readOption("--readme", *options.readme);
     if (options.splash) {
+        const std::vector<std::uint8_t> picture = readOption("--splash", *options.splash);
         try {
-            parts.splash = makeSplash(readOption("--splash", *options.splash), {350, 150}, options.prepare);
+            parts.splash = makeSplash(picture, kSplashArea, options.prepare);
         } catch (const ToolError& e) {
             throw ToolError("--splash " + nativeText(*options.splash) + ": " + e.what());
         }
@@ -295,7 +298,7 @@ int runPictures(const PicturesOptions& options)
     reportSkipped(pictures, folder, options.warningsAreErrors);
 
     std::vector<std::uint8_t> splash =
-        parts.splash ? *parts.splash : makeSplash(readFile(*pictures.firstPicture), {350, 150}, settings);
+        parts.splash ? *parts.splash : makeSplash(readFile(*pictures.firstPicture), kSplashArea, settings);
     const Support support{showDefaultsFile(options.show), aboutFile(title), removalFile(title)};
     const PackageInput input =
         packageInput(title, parts, support, dataFile(title, std::move(pictures.members)), std::move(splash), options);
