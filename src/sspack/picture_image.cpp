@@ -2,6 +2,7 @@
 #include "picture_image.h"
 
 #include "decode_budget.h"
+#include "stb_guards.h"
 #include "tool_error.h"
 #include "stb_config.h"
 
@@ -53,6 +54,8 @@ std::variant<PictureDimensions, DecodeProblem> readDimensions(std::span<const st
     if (file.size() > limits.maxFileBytes || file.size() > std::size_t(INT_MAX))
         return DecodeProblem{true, "the file is " + megabytes(file.size()) + ", more than the " +
                                        megabytes(limits.maxFileBytes) + " sspack takes for a picture"};
+    if (const std::optional<std::string> unsafe = unsafeForDecoder(file))
+        return DecodeProblem{false, *unsafe};
     int width = 0;
     int height = 0;
     int channels = 0;

@@ -136,6 +136,11 @@ TEST(PicturePreparation, WhatIsKeptConvertedOrSkipped)
     const std::vector<std::uint8_t> bmp = bmpOf(twoTone);
     const std::vector<std::uint8_t> gif = oneImageGif();
     const std::vector<std::uint8_t> text = {'h', 'o', 'l', 'i', 'd', 'a', 'y', '\n'};
+    // A Huffman table of 16 x 32 = 512 codes, which the decoder would write past its 256.
+    std::vector<std::uint8_t> hostile = jpegOf(twoTone);
+    std::vector<std::uint8_t> table = {0xFF, 0xC4, 0x00, 0x13, 0x00};
+    table.insert(table.end(), 16, 0x20);
+    hostile.insert(hostile.begin() + 2, table.begin(), table.end());
     const FileCase cases[] = {
         {"an upright baseline JPEG", jpegOf(twoTone, 70), "a.jpg", PreparedAs::kept, {}, ""},
         {"a greyscale baseline JPEG", pictureFixture("grey.jpg"), "grey.jpg", PreparedAs::kept, {}, ""},
@@ -154,6 +159,8 @@ TEST(PicturePreparation, WhatIsKeptConvertedOrSkipped)
         {"a text file", text, "notes.txt", PreparedAs::skipped, SkipReason::notPicture, "not a picture"},
         {"a cut-short BMP", std::vector<std::uint8_t>(bmp.begin(), bmp.begin() + 20), "b.bmp", PreparedAs::skipped,
          SkipReason::unreadable, "unreadable: a damaged BMP picture"},
+        {"a JPEG with an oversized Huffman table", hostile, "h.jpg", PreparedAs::skipped, SkipReason::unreadable,
+         "a Huffman table holds more than 256 codes"},
         {"an empty file named .png", {}, "empty.png", PreparedAs::skipped, SkipReason::unreadable, "unreadable"},
     };
     for (const FileCase& c : cases) {
