@@ -41,9 +41,15 @@ bool consoleClosesWithProgram()
 #ifdef _WIN32
     // A console that lists this process alone was made for it (Explorer started it); under a
     // command prompt cmd.exe is listed too. Input from a pipe or a file reads no key.
+    // GetConsoleProcessList came with Windows XP: looked up, so that sspack.exe still starts before.
+    using ProcessList = DWORD(WINAPI*)(LPDWORD, DWORD);
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const auto processList =
+        kernel ? reinterpret_cast<ProcessList>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetConsoleProcessList")))
+               : nullptr;
     DWORD processes[2];
     DWORD mode = 0;
-    return GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+    return processList && processList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
 #else
     return false;
 #endif
