@@ -6,10 +6,13 @@
 #include "picture_kind.h"
 #include "tool_error.h"
 
+#include <datafile_format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <new>
 #include <set>
 
 namespace sspack {
@@ -138,6 +141,38 @@ std::vector<FolderFile> folderFiles(const fs::path& folder, std::vector<std::str
     return files;
 }
 
+// One file of the folder: its first bytes say whether it is worth reading whole.
+PreparedPicture readAndPrepare(const FolderFile& file, const PrepareSettings& settings, std::uint64_t& size)
+{
+    PreparedPicture prepared;
+    try {
+        size = fs::file_size(file.path);
+        const PictureKind kind = recognisePicture(fileHead(file.path));
+        if (kind.format != PictureFormat::none && size > settings.limits.maxFileBytes) {
+            prepared.skip = SkipReason::tooLarge;
+            prepared.note = "too large: the file is " + std::to_string(size >> 20) + " MB, more than the " +
+                            std::to_string(settings.limits.maxFileBytes >> 20) + " MB sspack takes for a picture";
+        } else if (kind.format == PictureFormat::none && !hasPictureExtension(file.name)) {
+            prepared.note = "not a picture"; // not read: it may be a video of gigabytes
+        } else {
+            prepared = preparePicture(readFile(file.path), file.name, settings);
+        }
+    } catch (const ToolError& e) {
+        prepared = PreparedPicture{};
+        prepared.skip = SkipReason::unreadable;
+        prepared.note = std::string("unreadable: ") + e.what();
+    } catch (const fs::filesystem_error& e) {
+        prepared = PreparedPicture{};
+        prepared.skip = SkipReason::unreadable;
+        prepared.note = "unreadable: " + e.code().message();
+    } catch (const std::bad_alloc&) {
+        prepared = PreparedPicture{};
+        prepared.skip = SkipReason::tooLarge;
+        prepared.note = "too large: not enough memory to prepare it";
+    }
+    return prepared;
+}
+
 } // namespace
 
 std::size_t PreparedPictures::count(PreparedAs outcome) const
@@ -176,25 +211,16 @@ PreparedPictures preparePictureFolder(const fs::path& folder, const PrepareSetti
         if (progress)
             progress->step(file.name);
         PictureReport report{file.name, "", PreparedAs::skipped, SkipReason::notPicture, "", 0, 0};
-        report.bytesBefore = fs::file_size(file.path);
-        const PictureKind kind = recognisePicture(fileHead(file.path));
-        PreparedPicture prepared;
-        if (kind.format != PictureFormat::none && report.bytesBefore > settings.limits.maxFileBytes) {
-            prepared.skip = SkipReason::tooLarge;
-            prepared.note = "too large: the file is " + std::to_string(report.bytesBefore >> 20) +
-                            " MB, more than the " + std::to_string(settings.limits.maxFileBytes >> 20) +
-                            " MB sspack takes for a picture";
-        } else if (kind.format == PictureFormat::none && !hasPictureExtension(file.name)) {
-            prepared.note = "not a picture"; // not read: it may be a video of gigabytes
-        } else {
-            prepared = preparePicture(readFile(file.path), file.name, settings);
-        }
+        PreparedPicture prepared = readAndPrepare(file, settings, report.bytesBefore);
         report.outcome = prepared.outcome;
         report.skip = prepared.skip;
         report.note = prepared.note;
         if (prepared.outcome != PreparedAs::skipped) {
             report.member = namer.nameFor(file.name, prepared.extension);
             report.bytesAfter = prepared.bytes.size();
+            if (result.members.size() == std::size_t(format::kMaxMembers))
+                throw ToolError(nativeText(folder) + ": more than " + std::to_string(format::kMaxMembers) +
+                                " pictures, which a saver's data file holds at most: split the folder");
             result.members.push_back(
                 {report.member, std::move(prepared.bytes), compressionFor(prepared.extension), false, 0});
             if (!result.firstPicture)

@@ -229,6 +229,20 @@ TEST_F(Pictures, FoldersWithoutPicturesAndOtherMistakes)
     EXPECT_NE(out.find("cannot take a package"), std::string::npos) << out;
 }
 
+TEST_F(Pictures, MorePicturesThanADataFileHoldsStopEarly)
+{
+    for (int i = 0; i <= 1010; ++i)
+        put("p" + std::to_string(10000 + i) + ".gif", oneImageGif());
+    put("unreadable.jpg", {'x'}); // after the 1011th: never reached
+    std::string out;
+    EXPECT_EQ(runSspack("pictures '" + folder.string() + "'" + shipped(), &out), 1);
+    EXPECT_NE(out.find("more than 1010 pictures, which a saver's data file holds at most: split the folder"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("unreadable.jpg"), std::string::npos) << "stopped at the picture too many:\n" << out;
+    EXPECT_FALSE(fs::exists(dir.path() / "Summer Holiday Setup.exe"));
+}
+
 // A folder dropped on sspack.exe reaches it as its one argument.
 TEST_F(Pictures, OneFolderAloneIsThePicturesCommand)
 {
