@@ -20,7 +20,7 @@ sspack::PrepareSettings settings()
 {
     sspack::PrepareSettings s;
     s.maxSize = {96, 64};
-    s.limits.maxPixels = 1'000'000;
+    s.limits.maxPixels = 300'000;
     s.limits.maxFileBytes = 1 << 20;
     return s;
 }
