@@ -57,3 +57,17 @@ for target in datafile verify list extract; do
   mkdir -p "$here/corpus/$target"
   cp "$work/saver.ssd" "$work/reused.ssd" "$here/corpus/$target/"
 done
+
+# Pictures for the preparation of pictures, a few hundred bytes each: a baseline and a progressive
+# JPEG, one turned by its EXIF orientation, a greyscale one, a PNG with transparency, a BMP, a GIF
+# animation and a WebP (which is refused by name).
+pictures=$here/corpus/picture
+mkdir -p "$pictures"
+convert -size 24x16 gradient:'#0b3d6b-#7fc4e8' -strip -interlace none -quality 80 JPEG:"$pictures/baseline.jpg"
+convert -size 24x16 gradient:'#e86b5a-#0b3d6b' -strip -interlace plane -quality 80 JPEG:"$pictures/progressive.jpg"
+convert -size 24x16 gradient:black-white -colorspace Gray -strip -quality 80 JPEG:"$pictures/grey.jpg"
+python3 "$here/../tests/fixtures/add_exif_orientation.py" "$pictures/baseline.jpg" 6 MM "$pictures/turned-6.jpg"
+convert -size 24x16 xc:none -fill '#e86b5a' -draw 'circle 12,8 12,2' PNG32:"$pictures/transparent.png"
+convert -size 24x16 gradient:'#7fc4e8-#0b3d6b' -type TrueColor BMP3:"$pictures/picture.bmp"
+convert -size 8x8 -delay 10 xc:red xc:blue -loop 0 GIF:"$pictures/animation.gif"
+convert -size 16x16 gradient:red-blue -quality 50 WEBP:"$pictures/picture.webp"

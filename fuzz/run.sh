@@ -7,7 +7,7 @@ set -euo pipefail
 build=${1:?usage: fuzz/run.sh BUILD_DIR}
 seconds=${FUZZ_SECONDS:-120}
 runs=${FUZZ_RUNS:--1}
-targets=${FUZZ_TARGETS:-explode roundtrip package datafile verify list extract pe_version exif_orientation}
+targets=${FUZZ_TARGETS:-explode roundtrip package datafile verify list extract pe_version exif_orientation picture}
 here=$(cd "$(dirname "$0")" && pwd)
 # extract writes and removes a scratch folder on every run: in memory it runs about three times
 # as fast as on disk.

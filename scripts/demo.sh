@@ -10,7 +10,9 @@
 # needs no player) and shows where the files and the two recorded paths are, that the prefix's
 # 64-bit cmd finds them, and that no player was registered or placed. There the installed saver
 # runs (screenshots of its show and of its preview), and its recorded uninstall command, run from
-# the 64-bit cmd and answered Yes, removes it all.
+# the 64-bit cmd and answered Yes, removes it all. Then `sspack pictures` makes a second saver of a
+# folder of photos the demo draws (one stored sideways with an EXIF orientation), which installs
+# silently there, shows the portrait photo upright (screenshot) and goes with its quiet command.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/demo
@@ -197,8 +199,39 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
     left_of_saver
   fi
   [ ! -e "$windows/syswow64/Tide Pool.scr" ] && [ ! -e "$windows/syswow64/Tide Pool dir" ] && [ "$(removed_engines)" = 0 ]
+
+  echo "== a picture saver in one step: sspack pictures on a folder of photos"
+  # Three photos as a camera leaves them: a wide one, a square one, and a portrait one stored
+  # lying on its side with the EXIF orientation 6 that tells viewers to turn it upright. The
+  # portrait photo has an orange sky with "TOP" at the top, so that upright is plain to see.
+  photos="$out/photos/Rock Pools"
+  rm -rf "$out/photos" && mkdir -p "$photos"
+  convert -size 1200x1800 xc:'#2a9d8f' -fill '#f4a261' -draw 'rectangle 0,0 1199,599' \
+    -fill white -gravity north -pointsize 220 -annotate +0+170 TOP "$out/photos/upright.png"
+  convert "$out/photos/upright.png" -rotate -90 -quality 92 "$out/photos/sideways.jpg"
+  python3 "$root/tests/fixtures/add_exif_orientation.py" "$out/photos/sideways.jpg" 6 II "$photos/1 cliff top.jpg"
+  convert -size 4000x2600 gradient:'#90e0ef-#03045e' -quality 92 "$photos/2 open sea.jpg"
+  convert -size 1600x1600 plasma:'#e9c46a-#264653' -seed 7 -quality 92 "$photos/3 rock pool.jpg"
+  rm -f "$out/photos/upright.png" "$out/photos/sideways.jpg"
+  echo "   $(ls "$photos" | wc -l) photos, $(du -cb "$photos"/* | tail -n 1 | cut -f1) bytes; \"1 cliff top.jpg\" is stored sideways (EXIF orientation 6)"
+  "$sspack" pictures "$photos" --order name --seconds 6 -o "$out/Rock Pools Setup.exe"
+  echo "== installing it silently on the same Windows 10: \"Rock Pools Setup.exe\" /silent /log=..."
+  "$WINE" "$out/Rock Pools Setup.exe" /silent '/log=C:\rock-pools.log'
+  echo "   the log, as a program reads it (time, run id, event):"
+  sed -n '1,7p;$p' "$WINEPREFIX/drive_c/rock-pools.log" | tr -d '\r' | sed 's/^/   /'
+  echo "== its entry in the list of installed programs (32-bit view):"
+  "$WINE64" reg query 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Rock Pools' 2>/dev/null \
+    | tr -d '\r' | grep -v '^$' | sed 's/^/  /'
+  echo "== the show starts with the portrait photo, upright: $out/pictures-portrait-upright.png"
+  "$WINE" "$hands" show 'C:\windows\syswow64\Rock Pools.scr' "$winout\\pictures-portrait-upright.bmp"
+  quiet=$("$WINE64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Rock Pools' \
+    /v QuietUninstallString /reg:32 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+  echo "== removed with its QuietUninstallString ($quiet) from the 64-bit cmd"
+  printf '@echo off\r\n%s\r\necho    exit code %%errorlevel%%\r\n' "$quiet" >"$WINEPREFIX/drive_c/quiet.bat"
+  { "$WINE64" cmd /c 'C:\quiet.bat' || true; } | tr -d '\r'
+  [ ! -e "$windows/syswow64/Rock Pools dir" ]
 )
-for shot in saver-running saver-preview uninstall-question uninstall-done; do
+for shot in saver-running saver-preview uninstall-question uninstall-done pictures-portrait-upright; do
   convert "$out/$shot.bmp" "$out/$shot.png" && rm -f "$out/$shot.bmp"
   echo "   $out/$shot.png"
 done

@@ -4,6 +4,7 @@
 #include "suggest.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace sspack {
 
@@ -40,6 +41,33 @@ std::vector<std::string> normalisedArguments(int argc, char** argv)
     std::replace(arguments.begin(), arguments.end(), std::string("/?"), std::string("--help"));
 #endif
     return arguments;
+}
+
+bool isDroppedFolder(const std::vector<std::string>& arguments)
+{
+    std::error_code ec;
+    return arguments.size() == 1 && !arguments.front().empty() && arguments.front().front() != '-' &&
+           std::find(std::begin(kCommands), std::end(kCommands), arguments.front()) == std::end(kCommands) &&
+           std::filesystem::is_directory(std::filesystem::path(arguments.front()), ec);
+}
+
+std::optional<std::pair<int, int>> parseSize(const std::string& text)
+{
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return std::nullopt;
+    const auto side = [](const std::string& digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        const int value = std::stoi(digits);
+        return value >= 1 && value <= 65535 ? std::optional(value) : std::nullopt;
+    };
+    const auto width = side(text.substr(0, x));
+    const auto height = side(text.substr(x + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return std::pair{*width, *height};
 }
 
 std::optional<std::string> commandProblem(const std::vector<std::string>& arguments)

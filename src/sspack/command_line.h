@@ -11,7 +11,7 @@
 
 namespace sspack {
 
-inline constexpr std::string_view kCommands[] = {"build", "data", "list", "verify", "extract"};
+inline constexpr std::string_view kCommands[] = {"pictures", "build", "data", "list", "verify", "extract"};
 
 // A validator that accepts one of the words, and otherwise names them.
 CLI::Validator oneOf(std::vector<std::string> words);
@@ -19,6 +19,13 @@ CLI::Validator oneOf(std::vector<std::string> words);
 // The arguments as CLI11 should see them: on Windows "/?" asks for help, as it does of every
 // Windows tool.
 std::vector<std::string> normalisedArguments(int argc, char** argv);
+
+// Whether the arguments are one folder and nothing else: what Windows gives a program when a folder
+// is dropped on it. A command's name stays that command.
+bool isDroppedFolder(const std::vector<std::string>& arguments);
+
+// "WxH" with both sides from 1 to 65535, as --max-size takes it.
+std::optional<std::pair<int, int>> parseSize(const std::string& text);
 
 // A complaint about the command itself (none given, or an unknown one), before CLI11 sees it.
 std::optional<std::string> commandProblem(const std::vector<std::string>& arguments);

@@ -4,7 +4,9 @@
 #include "extractor.h"
 #include "file_kind.h"
 #include "file_io.h"
+#include "installer_output.h"
 #include "lister.h"
+#include "picture_batch.h"
 #include "native_text.h"
 #include "tool_error.h"
 #include "verifier.h"
@@ -123,45 +125,28 @@ int report(const fs::path& file, const format::Findings& findings)
 int runBuild(const BuildOptions& options)
 {
     // What signing needs is checked before the long part, so that a typo costs no compression.
-    const std::optional<fs::path> signingTool =
-        options.signing ? std::optional(prepareSigning(*options.signing)) : std::nullopt;
+    const std::optional<Signing> signing =
+        options.signing ? std::optional(Signing{prepareSigning(*options.signing), *options.signing}) : std::nullopt;
     Warnings warnings;
     const PackageInput input = loadBuildManifest(options.manifest, options.overrides, warnings);
     reportWarnings(warnings, options.warningsAreErrors);
-    Progress progress("compressing", std::count_if(input.slots.begin(), input.slots.end(),
-                                                   [](const auto& s) { return s.has_value(); }));
-    std::vector<std::uint8_t> installer;
-    try {
-        installer = buildInstaller(input, &progress);
-    } catch (const ToolError& e) {
-        throw ToolError(nativeText(options.manifest) + ": " + e.what());
-    }
-    // The full check also reads the data file in slot 8 and how it uses the splash movie.
-    const format::Findings findings = verifyInstaller(installer, std::nullopt);
-    for (const format::Finding& f : findings.items())
-        if (f.severity == format::Severity::fault)
-            throw ToolError(nativeText(options.manifest) + ": the installer would not work: " + f.where + ": " + f.what);
-    if (!signingTool) {
-        writeFileAtomically(options.output, installer);
-        std::cout << nativeText(options.output) << ": " << installer.size() << " bytes, package at "
-                  << input.stub.size() << '\n';
-        return kExitOk;
-    }
-    try {
-        signInstaller(*signingTool, *options.signing, installer, options.output);
-    } catch (const ToolError& e) {
-        throw ToolError(nativeText(options.output) + ": not written: " + e.what());
-    }
-    const std::vector<std::uint8_t> signedInstaller = readFile(options.output);
-    std::cout << nativeText(options.output) << ": " << signedInstaller.size() << " bytes, package at "
-              << input.stub.size() << ", " << describeSignature(signedInstaller) << '\n';
+    const std::vector<std::uint8_t> installer = checkedInstaller(input, nativeText(options.manifest));
+    const std::vector<std::uint8_t> written = writeInstaller(installer, options.output, signing);
+    std::cout << nativeText(options.output) << ": " << written.size() << " bytes, package at " << input.stub.size()
+              << (signing ? ", " + describeSignature(written) : "") << '\n';
     return kExitOk;
 }
 
 int runData(const DataOptions& options)
 {
-    const DataFileInput input = dataInput(options);
+    DataFileInput input = dataInput(options);
     Warnings warnings;
+    if (options.preparePictures) {
+        Progress progress("preparing pictures", input.members.size());
+        for (const PictureReport& r : preparePictureMembers(input.members, *options.preparePictures, &progress))
+            if (r.outcome == PreparedAs::skipped)
+                warnings.push_back(r.source + ": warning: " + r.note + ": skipped");
+    }
     if (input.header.title().empty())
         warnings.push_back(nativeText(options.output) + ": warning: the data file has an empty title; give it one "
                            "(--title, or title = \"...\" in its manifest)");

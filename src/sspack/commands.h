@@ -1,7 +1,8 @@
-// The five subcommands of sspack, each returning the process exit status.
+// The subcommands of sspack, each returning the process exit status.
 #pragma once
 
 #include "manifest.h"
+#include "picture_prepare.h"
 #include "signer.h"
 
 #include <filesystem>
@@ -36,6 +37,7 @@ struct DataOptions {
     std::vector<std::string> movieCopies; // names of members that copy the splash movie
     std::optional<unsigned> dictionarySize;
     std::optional<dcl::LiteralMode> literals;
+    std::optional<PrepareSettings> preparePictures; // the pictures among the members prepared
     bool warningsAreErrors = false;
 };
 

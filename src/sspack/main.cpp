@@ -1,7 +1,10 @@
-// sspack: builds, lists, verifies and extracts screen saver installers and data files.
+// sspack: makes screen saver installers (a picture saver from a folder in one step, any saver from a
+// manifest) and data files, and lists, verifies and extracts them.
 #include "command_line.h"
 #include "commands.h"
 #include "native_text.h"
+#include "own_program.h"
+#include "pictures_command.h"
 #include "tool_error.h"
 #include "version.h"
 
@@ -34,6 +37,42 @@ void addReadOptions(CLI::App& command, ReadOptions& options, std::string& type)
         ->option_text("TYPE");
 }
 
+// --sign and the options that go with it, for the commands that build installers.
+CLI::Option* addSigningOptions(CLI::App& command, SigningOptions& signing, bool& requested)
+{
+    CLI::Option* sign = command.add_flag("--sign", requested, "Sign the installer with Authenticode (through osslsigncode)");
+    const auto signingOption = [&](const char* name, auto& value, const char* valueText, const char* help) {
+        command.add_option(name, value, help)->needs(sign)->option_text(valueText);
+    };
+    signingOption("--pkcs12", signing.pkcs12, "FILE", "With --sign: PKCS#12 file holding the certificate and its key");
+    signingOption("--cert", signing.certificate, "FILE", "With --sign: certificate file (PEM or DER), used with --key");
+    signingOption("--key", signing.key, "FILE", "With --sign: private key file of the certificate");
+    signingOption("--password", signing.password, "TEXT", "With --sign: password of the PKCS#12 file or of the key");
+    signingOption("--password-file", signing.passwordFile, "FILE", "With --sign: file holding that password");
+    signingOption("--timestamp", signing.timestampUrl, "URL", "With --sign: URL of an Authenticode timestamp server");
+    return sign;
+}
+
+CLI::Option* addMaxSizeOption(CLI::App& command, std::string& maxSize)
+{
+    return command
+        .add_option("--max-size", maxSize,
+                    "Largest picture stored, in pixels: larger ones are scaled down to fit, proportions kept "
+                    "(default 3840x2160)")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return parseSize(value) ? "" : "\"" + value + "\" is not WIDTHxHEIGHT with sides from 1 to 65535";
+            },
+            ""))
+        ->option_text("WxH");
+}
+
+void applyMaxSize(const std::string& text, PrepareSettings& settings)
+{
+    if (const auto size = parseSize(text))
+        settings.maxSize = {size->first, size->second};
+}
+
 FileType fileType(const std::string& type)
 {
     if (type == "installer")
@@ -43,22 +82,72 @@ FileType fileType(const std::string& type)
     return FileType::automatic;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    useSystemCodePage();
     CLI::App app{"sspack " + std::string(kVersion) +
-                     ": builds, lists, verifies and extracts screen saver installers and data files",
+                     ": makes screen saver installers: a picture saver from a folder of pictures, any saver from "
+                     "a manifest; and builds data files, lists, verifies and extracts them",
                  "sspack"};
     app.require_subcommand(1);
     app.set_version_flag("-V,--version", "sspack " + std::string(kVersion), "Print the version and exit");
     app.failure_message(failureLine);
-    app.footer("Run \"sspack COMMAND --help\" for a command's options. Exit codes: 0 done, 1 an error or a fault "
-               "found, 2 a wrong command line.\n");
+    app.footer("Run \"sspack COMMAND --help\" for a command's options. \"sspack FOLDER\" (a folder dropped on "
+               "sspack.exe) does what \"sspack pictures FOLDER\" does. Exit codes: 0 done, 1 an error or a fault found, "
+               "2 a wrong command line.\n");
     for (const auto& [word, plain] : {std::pair{"SUBCOMMAND", "COMMAND"}, std::pair{"Subcommands", "Commands"},
                                       std::pair{"Positionals", "Arguments"}})
         app.get_formatter()->label(word, plain);
+
+    PicturesOptions pictures;
+    std::string picturesMaxSize;
+    std::string order = "name";
+    std::string fit = "fit";
+    SigningOptions picturesSigning;
+    bool picturesSign = false;
+    CLI::App* picturesCommand = app.add_subcommand(
+        "pictures", "Build a picture saver's installer from a folder of pictures, in one step");
+    picturesCommand->add_option("FOLDER", pictures.folder, "Folder of pictures (JPEG, PNG, GIF, BMP; subfolders too; required)")
+        ->required()
+        ->option_text(" ");
+    picturesCommand->add_option("--title", pictures.title, "The saver's name (default: the folder's name; at most 63 characters)")
+        ->option_text("TEXT");
+    picturesCommand->add_option("-o,--output", pictures.output, "Installer to write (default: \"<title> Setup.exe\" beside the folder)")
+        ->option_text("FILE");
+    picturesCommand->add_option("--seconds", pictures.show.seconds, "Seconds per picture, 1 to 3600 (default 8)")
+        ->check(CLI::Range(kMinSeconds, kMaxSeconds))
+        ->option_text("N");
+    picturesCommand->add_option("--order", order, "Order of the pictures: name (default) or shuffle")
+        ->check(oneOf({"name", "shuffle"}))
+        ->option_text("ORDER");
+    picturesCommand->add_option("--fit", fit, "fit: whole pictures on the screen (default); fill: the screen filled, edges cropped")
+        ->check(oneOf({"fit", "fill"}))
+        ->option_text("HOW");
+    addMaxSizeOption(*picturesCommand, picturesMaxSize);
+    picturesCommand->add_flag("--keep-originals", pictures.keepOriginals,
+                              "Store the pictures as they are: not turned upright, scaled or converted to JPEG");
+    picturesCommand->add_option("--splash", pictures.splash,
+                                "Picture for the installer's 350x150 splash area (default: made from the first picture, "
+                                "filled and cropped)")
+        ->option_text("FILE");
+    picturesCommand->add_option("--licence,--license", pictures.licence, "Licence text the user accepts by installing")
+        ->option_text("FILE");
+    picturesCommand->add_option("--readme", pictures.readme, "Text opened after installing")->option_text("FILE");
+    picturesCommand->add_option("--stub", pictures.stub, "Installer program (default: installer.exe beside sspack)")
+        ->option_text("FILE");
+    picturesCommand->add_option("--engine", pictures.engine, "Screen saver engine (default: slideshow.scr beside sspack)")
+        ->option_text("FILE");
+    picturesCommand->add_option("--library", pictures.library, "Compression library (default: impborl.dll beside sspack)")
+        ->option_text("FILE");
+    picturesCommand->add_option("--manifest-out", pictures.manifestOut,
+                                "Also write the manifest used, and beside it the files it names that exist nowhere "
+                                "else: the data file of the prepared pictures (its name with .ssd), the splash "
+                                "(-splash.jpg) and slideshow.ini (-slideshow.ini); \"sspack build FILE -o OUT\" rebuilds "
+                                "the same installer")
+        ->option_text("FILE");
+    picturesCommand->add_flag("--list", pictures.listPictures, "List each picture taken and what was done to it");
+    picturesCommand->add_flag("--werror", pictures.warningsAreErrors,
+                              "Treat warnings (files skipped) as errors: build nothing if any");
+    addSigningOptions(*picturesCommand, picturesSigning, picturesSign);
 
     BuildOptions build;
     std::optional<unsigned> buildDictionary;
@@ -81,17 +170,7 @@ int main(int argc, char** argv)
     buildCommand->add_flag("--werror", build.warningsAreErrors, "Treat warnings as errors: build nothing if any");
     SigningOptions signing;
     bool signRequested = false;
-    CLI::Option* sign =
-        buildCommand->add_flag("--sign", signRequested, "Sign the installer with Authenticode (through osslsigncode)");
-    const auto signingOption = [&](const char* name, auto& value, const char* valueText, const char* help) {
-        buildCommand->add_option(name, value, help)->needs(sign)->option_text(valueText);
-    };
-    signingOption("--pkcs12", signing.pkcs12, "FILE", "With --sign: PKCS#12 file holding the certificate and its key");
-    signingOption("--cert", signing.certificate, "FILE", "With --sign: certificate file (PEM or DER), used with --key");
-    signingOption("--key", signing.key, "FILE", "With --sign: private key file of the certificate");
-    signingOption("--password", signing.password, "TEXT", "With --sign: password of the PKCS#12 file or of the key");
-    signingOption("--password-file", signing.passwordFile, "FILE", "With --sign: file holding that password");
-    signingOption("--timestamp", signing.timestampUrl, "URL", "With --sign: URL of an Authenticode timestamp server");
+    addSigningOptions(*buildCommand, signing, signRequested);
 
     DataOptions data;
     std::optional<unsigned> dataDictionary;
@@ -122,6 +201,13 @@ int main(int argc, char** argv)
         ->allow_extra_args(false)
         ->option_text("NAME");
     addCompressionOptions(*dataCommand, dataDictionary, dataLiterals);
+    bool preparePictures = false;
+    std::string dataMaxSize;
+    CLI::Option* prepare = dataCommand->add_flag(
+        "--prepare-pictures", preparePictures,
+        "Prepare the pictures among the members as sspack pictures does: turned upright, scaled down, stored as "
+        "baseline JPEG unless already right and smaller; pictures that cannot be taken are left out with a warning");
+    addMaxSizeOption(*dataCommand, dataMaxSize)->needs(prepare);
     dataCommand->add_flag("--werror", data.warningsAreErrors, "Treat warnings as errors: write nothing if any");
 
     ReadOptions list;
@@ -143,6 +229,8 @@ int main(int argc, char** argv)
         ->option_text("FOLDER");
 
     std::vector<std::string> arguments = normalisedArguments(argc, argv);
+    if (isDroppedFolder(arguments))
+        arguments.insert(arguments.begin(), "pictures");
     if (const std::optional<std::string> problem = commandProblem(arguments)) {
         std::cerr << "sspack: " << *problem << '\n';
         return kExitUsage;
@@ -159,6 +247,19 @@ int main(int argc, char** argv)
     extract.type = fileType(extractType);
 
     try {
+        if (*picturesCommand) {
+            pictures.show.shuffle = order == "shuffle";
+            pictures.show.fill = fit == "fill";
+            applyMaxSize(picturesMaxSize, pictures.prepare);
+            if (picturesSign) {
+                if (const std::optional<std::string> problem = signingUsageProblem(picturesSigning)) {
+                    std::cerr << "sspack: " << *problem << " (sspack pictures --help lists the options)\n";
+                    return kExitUsage;
+                }
+                pictures.signing = picturesSigning;
+            }
+            return runPictures(pictures);
+        }
         if (*buildCommand) {
             if (!stubOverride.empty())
                 build.overrides.stub = stubOverride;
@@ -189,6 +290,10 @@ int main(int argc, char** argv)
             data.dictionarySize = dataDictionary;
             if (!dataLiterals.empty())
                 data.literals = parseLiterals(dataLiterals);
+            if (preparePictures) {
+                data.preparePictures = PrepareSettings{};
+                applyMaxSize(dataMaxSize, *data.preparePictures);
+            }
             return runData(data);
         }
         if (*listCommand)
@@ -204,4 +309,17 @@ int main(int argc, char** argv)
         std::cerr << "sspack: out of memory\n";
     }
     return kExitFailure;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    useSystemCodePage();
+    const int status = run(argc, argv);
+    // A folder dropped on sspack.exe opens a console that closes with it: the summary or the error
+    // stays until the author has read it.
+    if (consoleClosesWithProgram())
+        waitForKeyBeforeClosing();
+    return status;
 }

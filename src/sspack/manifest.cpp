@@ -5,9 +5,11 @@
 #include "flash_requirement.h"
 #include "native_text.h"
 #include "picture_size.h"
+#include "slideshow_files.h"
 #include "suggest.h"
 #include "tool_error.h"
 
+#include <datafile_check.h>
 #include <datafile_format.h>
 #include <findings.h>
 #include <name_safety.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <limits>
 
 namespace sspack {
@@ -229,22 +232,67 @@ std::map<std::size_t, SlotSource> slotSources(const ManifestReader& reader, cons
     return sources;
 }
 
-void checkRequiredSlots(const ManifestReader& reader, const std::map<std::size_t, SlotSource>& sources,
-                        std::uint8_t mode)
+bool isSupportSlot(std::size_t slot)
+{
+    return slot == format::index(format::Slot::support7) || slot == 9 || slot == 10;
+}
+
+std::string missingSlotMessage(std::size_t slot)
+{
+    const std::string role(roleName(slot));
+    return "no file for slot \"" + role + "\" (" + std::string(format::slotRole(slot)) + "): add [slot." + role +
+           "] with file = \"...\" or give --slot " + role +
+           "=FILE; the installer reads compression_library, engine, support7, data_file, support9 and support10 in "
+           "every package (for slideshow.scr sspack makes the support files itself)";
+}
+
+// The required slots the manifest leaves out: the support slots may be, when the engine turns out
+// to be slideshow.scr (see fillSupportSlots); any other is a mistake.
+std::vector<std::size_t> checkRequiredSlots(const ManifestReader& reader, const std::map<std::size_t, SlotSource>& sources,
+                                            std::uint8_t mode)
 {
     const toml::node* slots = reader.root().get("slot");
+    std::vector<std::size_t> missingSupport;
     for (std::size_t slot = 1; slot < format::kSlotCount; ++slot) {
         if (sources.contains(slot))
             continue;
-        const std::string role(roleName(slot));
         if (slot == format::index(format::Slot::splash) && mode != static_cast<std::uint8_t>(format::SplashMode::quiet))
             reader.fail(reader.root().get("mode"), "this mode shows a splash, but no [slot.splash] names its "
                                                    "picture or movie: add it, or write mode = \"quiet\"");
-        if (format::slotRequired(slot))
-            reader.fail(slots, "no file for slot \"" + role + "\" (" + std::string(format::slotRole(slot)) +
-                                   "): add [slot." + role + "] with file = \"...\" or give --slot " + role +
-                                   "=FILE; the installer reads compression_library, engine, support7, data_file, "
-                                   "support9 and support10 in every package");
+        if (isSupportSlot(slot))
+            missingSupport.push_back(slot);
+        else if (format::slotRequired(slot))
+            reader.fail(slots, missingSlotMessage(slot));
+    }
+    return missingSupport;
+}
+
+// slideshow.scr reads only slideshow.ini of its support files: sspack makes the three itself,
+// the same files `sspack pictures` makes, under names no member of the data file may take.
+void fillSupportSlots(const ManifestReader& reader, PackageInput& input, const std::vector<std::size_t>& missing,
+                      const std::string& title)
+{
+    if (missing.empty())
+        return;
+    const toml::node* slots = reader.root().get("slot");
+    if (!isSlideshowEngine(input.slots[format::index(format::Slot::engine)]->content))
+        reader.fail(slots, missingSlotMessage(missing.front()));
+    std::vector<std::string> memberNames;
+    if (const auto& data = input.slots[format::index(format::Slot::dataFile)])
+        for (const format::MemberView& m : format::inspectDataFile(data->content).members)
+            memberNames.push_back(format::printable(m.name));
+    for (const std::size_t slot : missing) {
+        const SupportFile file = slot == 9    ? aboutFile(title)
+                                 : slot == 10 ? removalFile(title)
+                                              : showDefaultsFile(ShowDefaults{});
+        for (const std::string& member : memberNames)
+            if (std::equal(member.begin(), member.end(), file.name.begin(), file.name.end(),
+                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                       std::tolower(static_cast<unsigned char>(b)); }))
+                reader.fail(slots, "the data file has a member \"" + member + "\", the name of the file sspack "
+                                   "makes for slot \"" + std::string(roleName(slot)) + "\": rename the member, or add [slot." +
+                                   std::string(roleName(slot)) + "] with a file of your own");
+        input.slots[slot] = SlotInput{file.name, file.content, CompressChoice::automatic, format::kSlotKinds[slot]};
     }
 }
 
@@ -421,7 +469,7 @@ PackageInput loadBuildManifest(const fs::path& manifest, const BuildOverrides& o
     if (overrides.literals)
         input.implode.literals = *overrides.literals;
 
-    checkRequiredSlots(reader, sources, input.header.mode);
+    const std::vector<std::size_t> missingSupport = checkRequiredSlots(reader, sources, input.header.mode);
     // Files last, so that a slip in the settings is found before the reading.
     if (overrides.stub) {
         try {
@@ -441,6 +489,7 @@ PackageInput loadBuildManifest(const fs::path& manifest, const BuildOverrides& o
     }
     for (const auto& [slot, source] : sources)
         input.slots[slot] = readSlot(reader, slot, source, *title);
+    fillSupportSlots(reader, input, missingSupport, *title);
 
     if (const auto splash = sources.find(format::index(format::Slot::splash)); splash != sources.end())
         warnAboutSplash(reader, input, splash->second, warnings);

@@ -14,6 +14,8 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     void step(const std::string& item);
+    // For work whose size is known only once it has started (the files of a folder).
+    void setTotal(std::size_t total) { total_ = total; }
 
 private:
     std::string task_;

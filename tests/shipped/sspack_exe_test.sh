@@ -2,10 +2,12 @@
 # sspack.exe under 32-bit Wine, used as an author on Windows would: Windows paths (drive letters,
 # backslashes, spaces) and names in the ANSI code page. It builds the sample into the same
 # installer, byte for byte, as the Linux sspack; lists, verifies and extracts it as the Linux one
-# does; ends with the same exit statuses; and answers an author's mistakes as the Linux one does.
-# Usage: sspack_exe_test.sh SSPACK_EXE HOST_SSPACK STUB ENGINE IMPBORL   (in the build's Wine session)
+# does; ends with the same exit statuses; answers an author's mistakes as the Linux one does; and
+# makes a picture saver from a folder given as its only argument (a folder dropped on it), with the
+# installer program, library and engine beside it as the release archive keeps them.
+# Usage: sspack_exe_test.sh SSPACK_EXE HOST_SSPACK STUB ENGINE IMPBORL SLIDESHOW   (in the build's Wine session)
 set -euo pipefail
-sspack_exe=$1 host_sspack=$2 stub=$3 engine=$4 impborl=$5
+sspack_exe=$1 host_sspack=$2 stub=$3 engine=$4 impborl=$5 slideshow=$6
 root=$(cd "$(dirname "$0")/../.." && pwd)
 eval "$("$root/scripts/wine-session.sh" env "${WINE_STATE_DIR:?run under the wine_session fixture}")"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -93,4 +95,28 @@ grep -q 'caf\\xE9.txt$' <<<"$(run list 'C:\sspack exe test\Menu €.ssd' | tr -d
   fail "member name not in the ANSI code page"
 run extract 'C:\sspack exe test\Menu €.ssd' -d 'C:\sspack exe test\members out' >/dev/null
 cmp "$outside/members/café.txt" "$outside/members out/café.txt" || fail "extracted member name"
+# A folder dropped on sspack.exe: "<title> Setup.exe" beside the folder, the same bytes as the Linux
+# sspack's pictures command makes of it. Input is not a console here, so it does not wait for a key.
+kit="$outside/kit"
+mkdir -p "$kit" "$outside/My Photos/more"
+cp "$sspack_exe" "$kit/sspack.exe"
+cp "$stub" "$kit/installer.exe"
+cp "$impborl" "$kit/impborl.dll"
+cp "$slideshow" "$kit/slideshow.scr"
+convert -size 640x480 gradient:'#7fc4e8-#0b3d6b' -quality 70 "$outside/My Photos/beach.jpg"
+convert -size 300x200 xc:none -fill '#e86b5a' -draw 'circle 150,100 150,20' "$outside/My Photos/more/sun.png"
+convert -size 400x300 plasma:fractal -seed 3 -interlace plane -quality 80 "$outside/My Photos/waves.jpg"
+printf 'a list\n' >"$outside/My Photos/notes.txt"
+status=0
+out=$(timeout 600 "$WINE" 'C:\sspack exe test\kit\sspack.exe' 'C:\sspack exe test\My Photos' </dev/null 2>&1 | tr -d '\r') ||
+  status=$?
+[ "$status" = 0 ] || fail "dropped folder: exit $status: $out"
+grep -q '^Pictures taken: 3 (' <<<"$out" && grep -q '^Verify: OK' <<<"$out" && grep -q 'notes.txt: warning: not a picture' <<<"$out" ||
+  fail "dropped folder's summary: $out"
+! grep -q 'Press any key' <<<"$out" || fail "waited for a key without a console: $out"
+[ -f "$outside/My Photos Setup.exe" ] || fail "no My Photos Setup.exe: $(ls "$outside")"
+"$host_sspack" pictures "$outside/My Photos" -o "$work/linux-pictures.exe" --stub "$stub" --library "$impborl" \
+  --engine "$slideshow" >/dev/null 2>&1
+cmp "$work/linux-pictures.exe" "$outside/My Photos Setup.exe" || fail "the picture saver differs from the Linux one"
+"$host_sspack" verify "$outside/My Photos Setup.exe" >/dev/null || fail "the picture saver does not verify"
 echo "sspack.exe: OK"

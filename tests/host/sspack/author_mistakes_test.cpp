@@ -120,7 +120,8 @@ TEST_F(AuthorMistakes, BuildManifestErrorsNameTheLineAndTheFix)
         {"required slot left out", changed(kManifest, "[slot.support10]\nfile = \"s10.dll\"\n", ""),
          "build.toml:5: no file for slot \"support10\" (engine support file): add [slot.support10] with file = "
          "\"...\" or give --slot support10=FILE; the installer reads compression_library, engine, support7, "
-         "data_file, support9 and support10 in every package"},
+         "data_file, support9 and support10 in every package (for slideshow.scr sspack makes the support files "
+         "itself)"},
         {"splash left out", changed(kManifest, "[slot.splash]\nfile = \"splash.jpg\"\n", ""),
          "build.toml:3: this mode shows a splash, but no [slot.splash] names its picture or movie: add it, or "
          "write mode = \"quiet\""},
@@ -275,7 +276,7 @@ struct CommandCase {
 
 TEST_F(AuthorMistakes, CommandLineMistakesAndTheirExitCodes)
 {
-    const std::string commands = "; the commands are build, data, list, verify and extract (sspack --help)\n";
+    const std::string commands = "; the commands are pictures, build, data, list, verify and extract (sspack --help)\n";
     dir.write("picture.jpg", jpegOfSize(640, 480));
     std::vector<std::uint8_t> program = noise(4000, 11);
     program[0] = 'M';

@@ -105,7 +105,7 @@ TEST(Cli, ExitStatusesAndMessages)
     const Sample s;
     std::string out;
     EXPECT_EQ(runSspack("--help", &out), 0);
-    for (const char* command : {"build", "data", "list", "verify", "extract"}) {
+    for (const char* command : {"pictures", "build", "data", "list", "verify", "extract"}) {
         EXPECT_EQ(runSspack(std::string(command) + " --help", &out), 0) << command;
         EXPECT_NE(out.find("Usage"), std::string::npos) << command;
     }

@@ -127,4 +127,17 @@ status=0
 build "$work/out/usage.exe" --sign --pkcs12 "$work/publisher.p12" --cert "$work/cert.pem" >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || fail "--sign with both kinds of certificate: exit status $status"
 [ ! -e "$work/out/usage.exe" ] || fail "a usage error wrote an installer"
+
+# sspack pictures --sign: the same signing for a picture saver made from a folder.
+mkdir -p "$work/Shells"
+convert -size 64x48 gradient:'#7fc4e8-#0b3d6b' -quality 80 "$work/Shells/shell.jpg"
+out=$("$sspack" pictures "$work/Shells" --stub "$work/stub.exe" --engine "$work/engine.scr" --library "$work/impborl.dll" \
+  --sign --pkcs12 "$work/publisher.p12" --password 'tide pool') || fail "pictures --sign: $out"
+grep -q '^Signature: signed: yes, by C=GB, O=Reef Works Ltd, CN=Tide Pool Test Publisher' <<<"$out" || fail "pictures --sign: $out"
+grep -q '^Verify: OK (0 faults' <<<"$out" || fail "pictures --sign verify: $out"
+osslsigncode verify -CAfile "$work/cert.pem" -in "$work/Shells Setup.exe" >/dev/null 2>&1 || fail "pictures --sign: signature"
+status=0
+"$sspack" pictures "$work/Shells" -o "$work/out/shells.exe" --stub "$work/stub.exe" --engine "$work/engine.scr" \
+  --library "$work/impborl.dll" --sign >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "pictures --sign without a certificate: exit status $status"
 echo "signed installer: OK"
