@@ -203,11 +203,12 @@ echo "   run through WoW64 in a 64-bit prefix (the sample needs no player)"
   echo "== a picture saver in one step: sspack pictures on a folder of photos"
   # Three photos as a camera leaves them: a wide one, a square one, and a portrait one stored
   # lying on its side with the EXIF orientation 6 that tells viewers to turn it upright. The
-  # portrait photo has an orange sky with "TOP" at the top, so that upright is plain to see.
+  # portrait photo has an orange sky at the top with a white arrow pointing up, so that upright is
+  # plain to see.
   photos="$out/photos/Rock Pools"
   rm -rf "$out/photos" && mkdir -p "$photos"
   convert -size 1200x1800 xc:'#2a9d8f' -fill '#f4a261' -draw 'rectangle 0,0 1199,599' \
-    -fill white -gravity north -pointsize 220 -annotate +0+170 TOP "$out/photos/upright.png"
+    -fill white -draw 'polygon 600,60 920,420 720,420 720,560 480,560 480,420 280,420' "$out/photos/upright.png"
   convert "$out/photos/upright.png" -rotate -90 -quality 92 "$out/photos/sideways.jpg"
   python3 "$root/tests/fixtures/add_exif_orientation.py" "$out/photos/sideways.jpg" 6 II "$photos/1 cliff top.jpg"
   convert -size 4000x2600 gradient:'#90e0ef-#03045e' -quality 92 "$photos/2 open sea.jpg"
