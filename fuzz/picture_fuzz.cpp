@@ -5,6 +5,7 @@
 #include "fuzz_oracles.h"
 
 #include "picture_kind.h"
+#include "picture_size.h"
 #include "picture_prepare.h"
 #include "tool_error.h"
 

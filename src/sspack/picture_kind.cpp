@@ -109,37 +109,6 @@ bool hasPictureExtension(std::string_view fileName)
     return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
-/* JPEG: FF D8, then segments FF <marker> <16-bit big-endian length, itself included>, with fill
-   bytes FF allowed before a marker. A frame header (SOF0 to SOF15 but C4, C8, CC) holds the
-   precision (1 byte), height, width (16 bits each) and the number of components. */
-std::optional<JpegFrame> jpegFrame(std::span<const std::uint8_t> file)
-{
-    if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8)
-        return std::nullopt;
-    std::size_t at = 2;
-    while (at + 4 <= file.size()) {
-        if (file[at] != 0xFF)
-            return std::nullopt;
-        const std::uint8_t marker = file[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA)
-            return std::nullopt;
-        const std::size_t length = std::size_t(file[at + 2]) << 8 | file[at + 3];
-        if (length < 2)
-            return std::nullopt;
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (at + 10 > file.size())
-                return std::nullopt;
-            return JpegFrame{marker, file[at + 9]};
-        }
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
-
 /* GIF: "GIF8?a", the logical screen descriptor (7 bytes; a global colour table of 3 * 2^(n+1)
    bytes when bit 7 of its flags is set), then blocks: 0x2C an image (a 9-byte descriptor, a local
    colour table likewise, the LZW code size, then data sub-blocks), 0x21 an extension (a label,

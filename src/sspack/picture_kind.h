@@ -30,14 +30,6 @@ PictureKind recognisePicture(std::span<const std::uint8_t> file);
 // file whose content is no picture is a damaged picture rather than some other document.
 bool hasPictureExtension(std::string_view fileName);
 
-// The frame marker of a JPEG's first frame header (0xC0 baseline, 0xC2 progressive...), and its
-// number of colour components; nothing when there is none before the scan.
-struct JpegFrame {
-    std::uint8_t marker = 0;
-    std::uint8_t components = 0;
-};
-std::optional<JpegFrame> jpegFrame(std::span<const std::uint8_t> file);
-
 // How many images a GIF holds (stops counting at 2); 0 when its blocks cannot be walked.
 unsigned gifImageCount(std::span<const std::uint8_t> file, unsigned stopAt = 2);
 

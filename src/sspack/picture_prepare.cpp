@@ -3,6 +3,7 @@
 #include "picture_prepare.h"
 
 #include "picture_kind.h"
+#include "picture_size.h"
 #include "tool_error.h"
 
 #include <exif_orientation.h>

@@ -24,8 +24,9 @@ bool isFrameMarker(std::uint8_t marker)
 } // namespace
 
 /* JPEG: FF D8, then segments FF <marker> <16-bit big-endian length, itself included>. A frame
-   header (SOFn) holds precision (1 byte), height and width (16 bits each). */
-std::optional<PictureSize> jpegSize(std::span<const std::uint8_t> file)
+   header (SOFn) holds precision (1 byte), height and width (16 bits each), and the number of
+   components. */
+std::optional<JpegFrame> jpegFrame(std::span<const std::uint8_t> file)
 {
     if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8)
         return std::nullopt;
@@ -46,11 +47,18 @@ std::optional<PictureSize> jpegSize(std::span<const std::uint8_t> file)
         if (isFrameMarker(marker)) {
             if (at + 9 > file.size())
                 return std::nullopt;
-            return PictureSize{bigEndian16(file, at + 7), bigEndian16(file, at + 5)};
+            const std::uint8_t components = at + 10 <= file.size() ? file[at + 9] : 0;
+            return JpegFrame{marker, components, PictureSize{bigEndian16(file, at + 7), bigEndian16(file, at + 5)}};
         }
         at += 2 + length;
     }
     return std::nullopt;
+}
+
+std::optional<PictureSize> jpegSize(std::span<const std::uint8_t> file)
+{
+    const auto frame = jpegFrame(file);
+    return frame ? std::optional(frame->size) : std::nullopt;
 }
 
 /* BMP: "BM", then at 14 the DIB header's size: 12 (OS/2 core header: 16-bit width and height at

@@ -566,6 +566,18 @@ protected:
             << "centre is " << name(screenColourAt(w / 2, h / 2));
     }
 
+    // A quiet uninstall command ends by itself with no window, and nothing of the saver is left.
+    void expectQuietUninstallLeavesNothing(const std::string& command)
+    {
+        CommandLine uninstall(command);
+        ASSERT_TRUE(uninstall.started()) << command;
+        const std::optional<DWORD> code = uninstall.waitForExit(60s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
+        EXPECT_TRUE(windowTitles(uninstall.id()).empty());
+        expectNothingLeft(*code);
+    }
+
     // Nothing of the saver is left, but the engine file where the exit code says it goes at restart.
     void expectNothingLeft(DWORD exitCode)
     {
@@ -922,13 +934,7 @@ TEST_P(SlideshowUninstall, QuietUninstallFromTheRecordedCommandLeavesNothing)
 {
     const std::string command = recordedUninstallCommand();
     ASSERT_NE(command.find("/u"), std::string::npos) << command;
-    CommandLine uninstall(command + " /q");
-    ASSERT_TRUE(uninstall.started()) << command;
-    const std::optional<DWORD> code = uninstall.waitForExit(60s);
-    ASSERT_TRUE(code.has_value());
-    EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
-    EXPECT_TRUE(windowTitles(uninstall.id()).empty());
-    expectNothingLeft(*code);
+    expectQuietUninstallLeavesNothing(command + " /q");
 }
 
 std::optional<DWORD> readRegistryNumber(HKEY root, const char* path, const char* name)
@@ -963,13 +969,7 @@ TEST_P(SlideshowUninstall, TheEntryDescribesTheSaverAndItsQuietCommandRemovesIt)
 
     const std::string quiet = readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString");
     EXPECT_EQ(quiet, "\"" + icon + "\" /u /q");
-    CommandLine uninstall(quiet);
-    ASSERT_TRUE(uninstall.started()) << quiet;
-    const std::optional<DWORD> code = uninstall.waitForExit(60s);
-    ASSERT_TRUE(code.has_value());
-    EXPECT_TRUE(*code == 0 || *code == kRemovedAtRestart) << *code;
-    EXPECT_TRUE(windowTitles(uninstall.id()).empty());
-    expectNothingLeft(*code);
+    expectQuietUninstallLeavesNothing(quiet);
 }
 
 // An entry of the same name in another place whose command runs another program is not the

@@ -35,12 +35,15 @@ void appendUtf8(std::string& out, unsigned codePoint)
     }
 }
 
-// Line breaks alone, for lines whose text is never a message: paths and values have none.
-std::string withoutLineBreaks(const std::string& text)
+// Each line break (CR LF, CR or LF) as "\n", and each backslash doubled when asked: messages are
+// escaped whole; other lines, whose paths are full of backslashes, never hold a break.
+std::string onOneLine(const std::string& text, bool doubleBackslashes)
 {
     std::string out;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\r' || text[at] == '\n') {
+        if (text[at] == '\\' && doubleBackslashes) {
+            out += "\\\\";
+        } else if (text[at] == '\r' || text[at] == '\n') {
             if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
             out += "\\n";
         } else {
@@ -88,18 +91,7 @@ std::string utf8FromAnsi(const std::string& text)
 
 std::string escaped(const std::string& text)
 {
-    std::string out;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\\') {
-            out += "\\\\";
-        } else if (text[at] == '\r' || text[at] == '\n') {
-            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-            out += "\\n";
-        } else {
-            out += text[at];
-        }
-    }
-    return out;
+    return onOneLine(text, true);
 }
 
 std::string keyName(HKEY root, const std::string& path)
@@ -121,7 +113,7 @@ bool active()
 void line(const std::string& text)
 {
     if (active()) {
-        append(linePrefix() + utf8FromAnsi(withoutLineBreaks(text)) + "\r\n");
+        append(linePrefix() + utf8FromAnsi(onOneLine(text, false)) + "\r\n");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "base/result_codes.h"
 #include "package/file_io.h"
 #include "package/pk_stuff.h"
+#include "winsys/QLX_FileUtils.h"
 #include "winsys/install_paths.h"
 
 namespace package {

@@ -119,17 +119,4 @@ std::int32_t OutputFile::close()
     return closeHandle(handle_);
 }
 
-std::int64_t fileSizeOf(const std::string& path)
-{
-    // A listing of the one name: the 95 family has no GetFileAttributesExA. A wildcard would list
-    // other files.
-    if (path.find_first_of("*?") != std::string::npos)
-        return -1;
-    WIN32_FIND_DATAA data{};
-    const ui::FindHandle found(FindFirstFileA(path.c_str(), &data));
-    if (!found || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return -1;
-    return (std::int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 } // namespace package

@@ -59,7 +59,4 @@ struct StepEnd {
     std::int32_t result = 0;
 };
 
-// The size of the file at path, or -1 when there is none.
-std::int64_t fileSizeOf(const std::string& path);
-
 } // namespace package

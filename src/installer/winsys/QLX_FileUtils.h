@@ -66,6 +66,9 @@ void createDirectoryTree(const std::string& dir);
 // (on both files). True when the copy succeeded.
 bool copyFileForced(const std::string& source, const std::string& destination);
 
+// The size of the file at path, or -1 when there is none (or it is a directory).
+std::int64_t fileSizeOf(const std::string& path);
+
 // The bytes of the files under dir (with or without its final backslash), its folders included;
 // links are not followed. 0 for a directory that is missing or a link itself.
 std::uint64_t treeBytes(const std::string& dir);

@@ -13,6 +13,7 @@
 #include "winsys/QLX_StringUtils.h"
 #include "winsys/install_paths.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -35,13 +36,6 @@ std::string uninstallKeyPath(const std::string& name)
 constexpr const char* kEntryValueNames[] = {"DisplayName", "UninstallString", "QuietUninstallString",
                                             "DisplayIcon", "EstimatedSize", "NoModify",
                                             "NoRepair", "DisplayVersion", "Publisher"};
-
-std::uint64_t fileSizeOf(const std::string& path)
-{
-    WIN32_FIND_DATAA data{};
-    const ui::FindHandle found(FindFirstFileA(path.c_str(), &data));
-    return found ? (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
-}
 
 bool setStringValue(HKEY key, const char* valueName, const std::string& text)
 {
@@ -182,7 +176,8 @@ int32_t registerUninstallUnder(const std::string& name, HKEY root)
     // version and maker where the engine's version resource says.
     putText("QuietUninstallString", "\"" + engine + "\" /u /q");
     putText("DisplayIcon", engine);
-    const std::uint64_t kilobytes = (fileSizeOf(engine) + treeBytes(systemDir + name + saverDataDirSuffix()) + 1023) / 1024;
+    const std::uint64_t engineBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(fileSizeOf(engine), 0));
+    const std::uint64_t kilobytes = (engineBytes + treeBytes(systemDir + name + saverDataDirSuffix()) + 1023) / 1024;
     putNumber("EstimatedSize", static_cast<DWORD>(kilobytes > 0xFFFFFFFF ? 0xFFFFFFFF : kilobytes));
     putNumber("NoModify", 1);
     putNumber("NoRepair", 1);
