@@ -53,16 +53,19 @@ std::string onOneLine(const std::string& text, bool doubleBackslashes)
     return out;
 }
 
-// Never creates the log's folder: a folder that is missing stays missing.
+// Never creates the log's folder: a folder that is missing stays missing. On the NT family the file
+// is opened for appending only, so that each line lands whole at the end even while another run
+// writes the same log; the 95 family knows no such right and seeks to the end.
 void append(const std::string& text)
 {
-    HANDLE file = CreateFileA(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool family95 = (GetVersion() & 0x80000000) != 0;
+    HANDLE file = CreateFileA(logPath.c_str(), family95 ? GENERIC_WRITE : FILE_APPEND_DATA | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return;
     }
     DWORD written = 0;
-    if (SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER) {
+    if (!family95 || SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER) {
         WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     }
     CloseHandle(file);
