@@ -7,12 +7,13 @@ HOST := build/host
 WIN := build/win
 WIN32 := build/win32
 BENCH64 := build/bench-win64
+STUBSIZES := build/stub-sizes
 # The installer benchmark's architecture: win64 (x86-64 stubs, native Wine) or win32 (the shipped
 # i686 build, Wine under qemu-user: slower for both installers alike).
 BENCH_ARCH ?= win64
 FUZZB := build/fuzz
 
-.PHONY: all setup host win win32 bench-win64 fuzz-build test demo bench fuzz dist clean
+.PHONY: all setup host win win32 bench-win64 stub-sizes fuzz-build test demo bench fuzz dist clean
 
 all: host win win32
 
@@ -57,9 +58,18 @@ bench-win64: setup host
 	  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DHOST_TOOLS_DIR=$(abspath $(HOST))
 	cmake --build $(BENCH64) -j $(JOBS) --target installer impborl flash_player_9_0_0
 
-bench: host win32 bench-win64
+# The shipped stub again with debug information and unstripped, for its code by source file.
+stub-sizes: setup host
+	cmake -S . -B $(STUBSIZES) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DHOST_TOOLS_DIR=$(abspath $(HOST)) \
+	  -DCMAKE_CXX_FLAGS=-g -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=
+	cmake --build $(STUBSIZES) -j $(JOBS) --target installer
+
+bench: host win32 bench-win64 stub-sizes
 	bash bench/run.sh $(HOST)
 	bash bench/sizes.sh $(HOST) $(WIN32)
+	python3 bench/stub_by_source.py $(STUBSIZES)/src/installer/installer.exe \
+	  --shipped $(WIN32)/src/installer/installer.exe
 	python3 bench/installer/run.py $(HOST) $(if $(filter win32,$(BENCH_ARCH)),$(WIN32),$(BENCH64)) $(BENCH_ARCH) \
 	  build/bench-installer-$(BENCH_ARCH)
 

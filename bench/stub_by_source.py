@@ -3,7 +3,9 @@
 tables of a build with debug information (the shipped flags plus -g, unstripped) give to each file,
 inlined code counted where it was written. Prints the largest files, biggest first.
 
-Usage: stub_by_source.py PROGRAM [--top N] [--root DIR]"""
+Usage: stub_by_source.py PROGRAM [--shipped STUB] [--top N] [--root DIR]
+With --shipped, the two programs' code sections must be the same size: -g must not have changed
+what was generated."""
 import argparse
 import collections
 import re
@@ -40,12 +42,27 @@ def spans(dump):
             previous = None if m.group(3) else (address, files.get(int(m.group(2)), "?"))
 
 
+def text_size(program):
+    """The size of a program's code section, from objdump's section table."""
+    table = subprocess.run(["i686-w64-mingw32-objdump", "-h", str(program)], check=True,
+                           capture_output=True, text=True).stdout
+    for line in table.splitlines():
+        fields = line.split()
+        if len(fields) > 2 and fields[1] == ".text":
+            return int(fields[2], 16)
+    sys.exit(f"{program} has no .text section")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", type=Path)
+    parser.add_argument("--shipped", type=Path)
     parser.add_argument("--top", type=int, default=10)
     parser.add_argument("--root", type=Path, default=Path(__file__).resolve().parent.parent)
     args = parser.parse_args()
+    if args.shipped and text_size(args.shipped) != text_size(args.program):
+        sys.exit(f"{args.program}'s code ({text_size(args.program):,} bytes) is not the shipped stub's "
+                 f"({text_size(args.shipped):,} bytes): their builds differ in more than -g")
     dump = subprocess.run(["llvm-dwarfdump", "--debug-line", str(args.program)], check=True,
                           capture_output=True, text=True).stdout
     totals = collections.Counter()
@@ -57,7 +74,8 @@ def main():
     counted = sum(totals.values())
     print(f"Stub code by source file ({counted:,} bytes of code with line information; the {args.top} largest)")
     for name, size in totals.most_common(args.top):
-        print(f"  {size:8,}  {100 * size / counted:5.1f}%  {name.removeprefix(root)}")
+        shown = "C++ library: " + name.split("/include/c++/", 1)[1] if "/include/c++/" in name else name
+        print(f"  {size:8,}  {100 * size / counted:5.1f}%  {shown.removeprefix(root)}")
 
 
 if __name__ == "__main__":
