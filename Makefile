@@ -8,9 +8,9 @@ WIN := build/win
 WIN32 := build/win32
 BENCH64 := build/bench-win64
 STUBSIZES := build/stub-sizes
-# The installer benchmark's architecture: win64 (x86-64 stubs, native Wine) or win32 (the shipped
-# i686 build, Wine under qemu-user: slower for both installers alike).
-BENCH_ARCH ?= win64
+# The installer benchmark's architecture: win32 (the shipped i686 build, Wine under qemu-user:
+# slower for both installers alike) or win64 (x86-64 stubs, native Wine).
+BENCH_ARCH ?= win32
 FUZZB := build/fuzz
 
 .PHONY: all setup host win win32 bench-win64 stub-sizes fuzz-build test demo bench fuzz dist clean
@@ -65,7 +65,7 @@ stub-sizes: setup host
 	  -DCMAKE_CXX_FLAGS=-g -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=
 	cmake --build $(STUBSIZES) -j $(JOBS) --target installer
 
-bench: host win32 bench-win64 stub-sizes
+bench: host win32 stub-sizes $(if $(filter win64,$(BENCH_ARCH)),bench-win64)
 	bash bench/run.sh $(HOST)
 	bash bench/sizes.sh $(HOST) $(WIN32)
 	python3 bench/stub_by_source.py $(STUBSIZES)/src/installer/installer.exe \
