@@ -35,6 +35,15 @@ private:
     DWORD id_ = 0;
 };
 
+// What a program run as its debugger loaded: the lowercase file names of its libraries, in order.
+struct LibraryRun {
+    DWORD exitCode = 0;
+    std::vector<std::string> libraries;
+};
+// Runs the program to its end; nullopt (and the program ended) when it did not end within the timeout.
+std::optional<LibraryRun> runRecordingLibraries(const std::string& program, const std::string& arguments,
+                                                Duration timeout);
+
 // A visible top-level window of the process with exactly this title, waiting up to timeout.
 HWND waitForWindow(DWORD processId, const std::string& title, Duration timeout = 20s);
 // The same, among windows with that title the one holding a control with this id (a program's

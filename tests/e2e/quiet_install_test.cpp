@@ -93,6 +93,36 @@ TEST_F(QuietInstall, MakesNoWindowAtAll)
     expectWorkDirectoryRemoved();
 }
 
+// A run that shows nothing starts no display driver and no theming, which under Wine cost each
+// run a connection to the display; "/silent" opens no readme either, so it needs no shell.
+TEST_F(QuietInstall, StartsNoDisplayDriver)
+{
+    const std::set<std::string> display = {"winex11.drv", "winewayland.drv", "winemac.drv", "uxtheme.dll"};
+    for (const char* argument : {"/q", "/silent"}) {
+        SCOPED_TRACE(argument);
+        const auto run = runRecordingLibraries(installer, argument, 60s);
+        ASSERT_TRUE(run.has_value()) << "the install did not end";
+        EXPECT_EQ(run->exitCode, 0u);
+        const std::set<std::string> loaded(run->libraries.begin(), run->libraries.end());
+        // What every install loads: seen, so an empty record cannot pass.
+        EXPECT_TRUE(loaded.count("user32.dll") && loaded.count("impborl.dll"))
+            << ::testing::PrintToString(run->libraries);
+        for (const std::string& name : display) {
+            EXPECT_FALSE(loaded.count(name)) << name << " loaded: " << ::testing::PrintToString(run->libraries);
+        }
+        if (std::string(argument) == "/silent") {
+            EXPECT_FALSE(loaded.count("shell32.dll")) << ::testing::PrintToString(run->libraries);
+        }
+        EXPECT_TRUE(fileExists(engine));
+        if (std::string(argument) == "/q") {
+            closeReadmeAndUninstall();
+        } else {
+            removeInstalledSaver();
+        }
+    }
+    expectWorkDirectoryRemoved();
+}
+
 TEST_F(QuietInstall, ReplacesAnExistingCopyWithoutAsking)
 {
     CreateDirectoryA(dataDir.c_str(), nullptr);

@@ -33,11 +33,6 @@ void registerFormClass(WNDPROC proc)
 
 } // namespace
 
-Form::Form()
-{
-    registerFormClass(&Form::windowProc);
-}
-
 Form::~Form()
 {
     if (hwnd_) {
@@ -48,6 +43,9 @@ Form::~Form()
 
 void Form::createWindow(int left, int top, int clientWidth, int clientHeight, bool visibleAtCreation)
 {
+    // Registered only here: its icon and cursor would start the display driver, which a run that
+    // shows nothing never needs.
+    registerFormClass(&Form::windowProc);
     DWORD style = kSingleBorder | WS_CLIPCHILDREN;
     RECT rc{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&rc, style, FALSE, WS_EX_CONTROLPARENT);

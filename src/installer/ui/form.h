@@ -11,7 +11,7 @@ enum class BorderStyle { single, sizeable };
 
 class Form {
 public:
-    Form();
+    Form() = default;
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
