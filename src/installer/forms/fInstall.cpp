@@ -76,9 +76,9 @@ void TInstallerForm::createControls()
     for (ui::Button* button : {installBtn.get(), doneBtn.get(), cancelBtn.get()}) {
         buttonPanel->anchorRight(*button, false);
     }
-    installBtn->setOnClick([this] { installBtnClick(); });
-    doneBtn->setOnClick([this] { doneBtnClick(); });
-    cancelBtn->setOnClick([this] { cancelBtnClick(); });
+    installBtn->setOnClick<&TInstallerForm::installBtnClick>(this);
+    doneBtn->setOnClick<&TInstallerForm::doneBtnClick>(this);
+    cancelBtn->setOnClick<&TInstallerForm::cancelBtnClick>(this);
 
     licenseScrollBox = std::make_unique<ui::Memo>(form, ids::kLicenseBoxId, 0, 166, 350, 105);
 }

@@ -118,7 +118,7 @@ void Button::onCommand(int code)
 {
     // Only a click the user could make: a hidden or disabled button takes none.
     if (code == BN_CLICKED && onClick_ && visible() && enabled()) {
-        onClick_();
+        onClick_(owner_);
     }
 }
 

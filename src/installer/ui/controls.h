@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace ui {
@@ -57,11 +56,18 @@ public:
 class Button : public Control {
 public:
     Button(HWND parent, int id, int left, int top, int width, int height, bool visible = true);
-    void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
+    // A click calls Method on owner, which outlives the button.
+    template <auto Method, typename Owner>
+    void setOnClick(Owner* owner)
+    {
+        owner_ = owner;
+        onClick_ = [](void* target) { (static_cast<Owner*>(target)->*Method)(); };
+    }
     void onCommand(int code) override;
 
 private:
-    std::function<void()> onClick_;
+    void* owner_ = nullptr;
+    void (*onClick_)(void*) = nullptr;
 };
 
 // A read-only multi-line text box with a vertical scroll bar.
