@@ -23,6 +23,8 @@ private:
     unsigned interval_;
     std::function<void()> onTimer_;
     UINT_PTR id_ = 0;
+    // The next enabled timer: the enabled timers are a few at most, linked through themselves.
+    Timer* next_ = nullptr;
 };
 
 } // namespace ui
