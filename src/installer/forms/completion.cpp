@@ -29,20 +29,20 @@ void TInstallerForm::setupFormForInstallationComplete(int32_t result)
         return;
     }
     if (result == result::ok) {
-        progressBar->setPosition(progressBar->max());
+        controls->progressBar.setPosition(controls->progressBar.max());
     }
     pauseBriefly();
     pauseBriefly();
-    progressBar->setPosition(0);
+    controls->progressBar.setPosition(0);
     switch (result) {
     case result::ok:
         showStatus(resourceText(IDS_INSTALLATION_COMPLETE));
-        doneBtn->setVisible(true);
-        doneBtn->setFocus();
-        installBtn->setVisible(false);
-        cancelBtn->setVisible(false);
+        controls->doneBtn.setVisible(true);
+        controls->doneBtn.setFocus();
+        controls->installBtn.setVisible(false);
+        controls->cancelBtn.setVisible(false);
         ui::Application::instance().processMessages();
-        installBtn->setEnabled(false);
+        controls->installBtn.setEnabled(false);
         break;
     case kAccessDenied:
         showStatus(resourceText(IDS_ABORTED_PRIVILEGES));

@@ -77,16 +77,21 @@ private:
     void askRestart();
     void endApplication();
 
-    std::unique_ptr<ui::Panel> contentPanel;
-    std::unique_ptr<ui::Image> bmpPanel;
-    std::unique_ptr<TFlashPanel> moviePanel1;
-    std::unique_ptr<ui::Memo> licenseScrollBox;
-    std::unique_ptr<ui::Panel> buttonPanel;
-    std::unique_ptr<ui::Label> labCopying;
-    std::unique_ptr<ui::ProgressBar> progressBar;
-    std::unique_ptr<ui::Button> installBtn;
-    std::unique_ptr<ui::Button> doneBtn;
-    std::unique_ptr<ui::Button> cancelBtn;
+    // The controls, made together in this order (their windows' tab order) by createControls.
+    struct Controls {
+        explicit Controls(HWND form);
+        ui::Panel contentPanel;
+        ui::Image bmpPanel;
+        TFlashPanel moviePanel1;
+        ui::Panel buttonPanel;
+        ui::Label labCopying;
+        ui::ProgressBar progressBar;
+        ui::Button installBtn;
+        ui::Button doneBtn;
+        ui::Button cancelBtn;
+        ui::Memo licenseScrollBox;
+    };
+    std::unique_ptr<Controls> controls;
     bool startingUp_ = true;
     bool autoInstalled = false;
     ui::Timer pauseTimer{100, [this] { pauseTimer.setEnabled(false); }};

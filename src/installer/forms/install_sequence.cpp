@@ -198,8 +198,8 @@ void TInstallerForm::prepareFormForInstallation()
         return;
     }
     ui::Application& app = ui::Application::instance();
-    installBtn->setEnabled(false);
-    cancelBtn->setVisible(true);
+    controls->installBtn.setEnabled(false);
+    controls->cancelBtn.setVisible(true);
     app.processMessages();
     showStatus(resourceText(IDS_INSTALLING_SAVER));
     app.processMessages();
@@ -210,11 +210,11 @@ void TInstallerForm::resetFormAfterAbort()
     if (installMode == kQuietMode) {
         return;
     }
-    progressBar->setPosition(0);
+    controls->progressBar.setPosition(0);
     showStatus("");
-    cancelBtn->setEnabled(true);
+    controls->cancelBtn.setEnabled(true);
     ui::Application::instance().processMessages();
-    installBtn->setEnabled(true);
+    controls->installBtn.setEnabled(true);
 }
 
 void TInstallerForm::openReadMe()
