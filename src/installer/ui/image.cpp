@@ -58,12 +58,13 @@ HGLOBAL readIntoGlobal(const std::string& path)
 HBITMAP loadWithOle(const std::string& path)
 {
     // Wine decodes JPEG through a COM object, so COM must be up on this (the only) thread.
-    static const auto initialize = systemFunction<decltype(&CoInitialize)>("ole32.dll", "CoInitialize");
-    static const auto createStream =
-        systemFunction<decltype(&CreateStreamOnHGlobal)>("ole32.dll", "CreateStreamOnHGlobal");
-    static const auto loadPicture = systemFunction<decltype(&OleLoadPicture)>("oleaut32.dll", "OleLoadPicture");
-    static const HRESULT com = initialize ? initialize(nullptr) : E_FAIL;
-    if (FAILED(com) || !createStream || !loadPicture) {
+    static const bool comUp = [] {
+        const auto initialize = systemFunction<decltype(&CoInitialize)>("ole32.dll", "CoInitialize");
+        return initialize && SUCCEEDED(initialize(nullptr));
+    }();
+    const auto createStream = systemFunction<decltype(&CreateStreamOnHGlobal)>("ole32.dll", "CreateStreamOnHGlobal");
+    const auto loadPicture = systemFunction<decltype(&OleLoadPicture)>("oleaut32.dll", "OleLoadPicture");
+    if (!comUp || !createStream || !loadPicture) {
         return nullptr;
     }
     HGLOBAL block = readIntoGlobal(path);
