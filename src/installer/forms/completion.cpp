@@ -36,7 +36,7 @@ void TInstallerForm::setupFormForInstallationComplete(int32_t result)
     controls->progressBar.setPosition(0);
     switch (result) {
     case result::ok:
-        showStatus(resourceText(IDS_INSTALLATION_COMPLETE));
+        showStatus(IDS_INSTALLATION_COMPLETE);
         controls->doneBtn.setVisible(true);
         controls->doneBtn.setFocus();
         controls->installBtn.setVisible(false);
@@ -45,11 +45,11 @@ void TInstallerForm::setupFormForInstallationComplete(int32_t result)
         controls->installBtn.setEnabled(false);
         break;
     case kAccessDenied:
-        showStatus(resourceText(IDS_ABORTED_PRIVILEGES));
+        showStatus(IDS_ABORTED_PRIVILEGES);
         showInstallError(result, std::to_string(result));
         break;
     case result::saverInUse:
-        showStatus(resourceText(IDS_ABORTED_CANNOT_REPLACE));
+        showStatus(IDS_ABORTED_CANNOT_REPLACE);
         showInstallError(result, "");
         break;
     default:

@@ -163,6 +163,11 @@ void TInstallerForm::showStatus(const std::string& text)
     controls->labCopying.repaint();
 }
 
+void TInstallerForm::showStatus(unsigned textId)
+{
+    showStatus(resourceText(textId));
+}
+
 void TInstallerForm::stepProgress()
 {
     if (installMode == kQuietMode) {
@@ -202,7 +207,7 @@ void TInstallerForm::cancelBtnClick()
     }
     // The install notices the request before its next step or entry.
     installState().cancelRequested = true;
-    showStatus(resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
+    showStatus(IDS_INSTALLATION_ABORTED_CLEANING);
     controls->progressBar.setPosition(0);
     ui::Application::instance().processMessages();
     pauseBriefly();

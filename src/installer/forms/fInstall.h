@@ -35,6 +35,8 @@ public:
 
     // Status line and progress bar; both do nothing in quiet mode.
     void showStatus(const std::string& text);
+    // The same with the string table's text of this identifier.
+    void showStatus(unsigned textId);
     void stepProgress();
     // Waits about 100 ms while handling window messages, so the window repaints and its buttons
     // work; then brings the application to the front.

@@ -162,7 +162,7 @@ int32_t TInstallerForm::runInstallSequence()
     if (!state.cancelRequested) {
         setupFormForInstallationComplete(result);
     } else {
-        showStatus(resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
+        showStatus(IDS_INSTALLATION_ABORTED_CLEANING);
         if (takeBack) {
             takeBackInstall();
         }
@@ -201,7 +201,7 @@ void TInstallerForm::prepareFormForInstallation()
     controls->installBtn.setEnabled(false);
     controls->cancelBtn.setVisible(true);
     app.processMessages();
-    showStatus(resourceText(IDS_INSTALLING_SAVER));
+    showStatus(IDS_INSTALLING_SAVER);
     app.processMessages();
 }
 

@@ -46,6 +46,11 @@ std::string readText(const std::string& path)
     return text;
 }
 
+void setTableText(ui::Control& control, unsigned textId)
+{
+    control.setText(resourceText(textId));
+}
+
 std::string slotName(format::Slot slot)
 {
     return package::installerPackage().slotName(format::index(slot));
@@ -69,18 +74,18 @@ int32_t TInstallerForm::layoutControls()
             RECT box = controls->licenseScrollBox.bounds();
             controls->licenseScrollBox.setBounds(box.left, box.top, box.right - box.left, kLicenseBoxMinHeight);
             controls->installBtn.setWidth(115);
-            controls->installBtn.setText(resourceText(IDS_ACCEPT_AND_INSTALL));
+            setTableText(controls->installBtn, IDS_ACCEPT_AND_INSTALL);
             controls->cancelBtn.setVisible(true);
         }
     } else {
         controls->installBtn.setWidth(80);
-        controls->installBtn.setText(resourceText(IDS_INSTALL));
+        setTableText(controls->installBtn, IDS_INSTALL);
         controls->licenseScrollBox.setVisible(false);
         setBorderStyle(ui::BorderStyle::single);
     }
     controls->installBtn.setLeft(controls->cancelBtn.left() - controls->installBtn.width() - 6);
-    controls->cancelBtn.setText(resourceText(IDS_CANCEL));
-    controls->doneBtn.setText(resourceText(IDS_CLOSE));
+    setTableText(controls->cancelBtn, IDS_CANCEL);
+    setTableText(controls->doneBtn, IDS_CLOSE);
     return result;
 }
 
