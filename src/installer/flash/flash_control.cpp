@@ -6,9 +6,6 @@
 #include <objbase.h>
 #include <ole2.h>
 
-#include <iterator>
-#include <vector>
-
 const CLSID kFlashPlayerClassId = {0xD27CDB6E, 0xAE6D, 0x11cf, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 namespace {
@@ -129,9 +126,7 @@ bool invokeByName(IDispatch* object, const wchar_t* name, VARIANT* arguments, un
     DISPID id = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
-    // Automation takes its arguments last to first.
-    std::vector<VARIANT> reversed(std::make_reverse_iterator(arguments + count), std::make_reverse_iterator(arguments));
-    DISPPARAMS params {reversed.data(), nullptr, count, 0};
+    DISPPARAMS params {arguments, nullptr, count, 0};
     return SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
         nullptr, nullptr));
 }
