@@ -38,6 +38,8 @@ public:
 
 protected:
     Control() = default;
+    // A window class for a control of this program's own, with the arrow cursor.
+    static bool registerClass(const char* className, WNDPROC windowProc);
     void create(HWND parent, const char* className, DWORD style, DWORD exStyle, int id, int left, int top, int width,
                 int height);
 

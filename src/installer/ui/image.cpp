@@ -109,14 +109,7 @@ HBITMAP loadWithOle(const std::string& path)
 
 Image::Image(HWND parent, int id, int left, int top, int width, int height)
 {
-    static const bool registered = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &Image::windowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        wc.lpszClassName = kImageClass;
-        return RegisterClassA(&wc) != 0;
-    }();
+    static const bool registered = registerClass(kImageClass, &Image::windowProc);
     (void)registered;
     // Clipped by siblings: the movie area lies over the picture in the same place.
     create(parent, kImageClass, WS_VISIBLE | WS_CLIPSIBLINGS, 0, id, left, top, width, height);

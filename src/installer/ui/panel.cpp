@@ -14,14 +14,7 @@ constexpr char kPanelClass[] = "SaverInstallerPanel";
 Panel::Panel(HWND parent, int id, int left, int top, int width, int height, Bevel bevel, COLORREF colour)
     : bevel_(bevel), colour_(colour)
 {
-    static const bool registered = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &Panel::windowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        wc.lpszClassName = kPanelClass;
-        return RegisterClassA(&wc) != 0;
-    }();
+    static const bool registered = registerClass(kPanelClass, &Panel::windowProc);
     (void)registered;
     // Tab and arrow keys move into the panel's children.
     create(parent, kPanelClass, WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, id, left, top,
