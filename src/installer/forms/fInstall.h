@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-class TInstallerForm : public ui::Form {
+class TInstallerForm final : public ui::Form {
 public:
     static constexpr int kDesignWidth = 369;
     static constexpr int kDesignHeight = 397;
