@@ -29,6 +29,13 @@ namespace ids = installer_window;
 constexpr int kContentTop = -1;
 constexpr int kContentHeight = 152;
 constexpr int kButtonPanelHeight = 63;
+// The button band as designed. Resizing keeps each distance to its right edge: the progress bar
+// stretches, the buttons move.
+constexpr int kBandWidth = 350;
+constexpr RECT kProgressBarDesign{1, 20, 348, 31};
+constexpr int kProgressBarRightGap = kBandWidth - kProgressBarDesign.right;
+constexpr int kInstallButtonRightGap = kBandWidth - (182 + 80);
+constexpr int kCloseButtonsRightGap = kBandWidth - (268 + 80);
 
 // A right-button press anywhere in the application does nothing: no context menu opens, not even
 // the licence box's own. The release goes too, since the box opens its menu on the release.
@@ -58,10 +65,12 @@ TInstallerForm::Controls::Controls(HWND form)
                    GetSysColor(COLOR_BTNFACE)),
       bmpPanel(contentPanel.handle(), ids::kPictureId, 1, 1, 350, 150),
       moviePanel1(contentPanel.handle(), ids::kMoviePanelId, 1, 1, kDesignWidth - 2, kContentHeight - 2),
-      buttonPanel(form, ids::kButtonPanelId, 0, 303, 350, kButtonPanelHeight, ui::Bevel::none,
+      buttonPanel(form, ids::kButtonPanelId, 0, 303, kBandWidth, kButtonPanelHeight, ui::Bevel::none,
                   GetSysColor(COLOR_BTNFACE)),
       labCopying(buttonPanel.handle(), ids::kStatusLabelId, 2, 3, 360, 13, ui::Alignment::left, false),
-      progressBar(buttonPanel.handle(), ids::kProgressBarId, 1, 20, 347, 11),
+      progressBar(buttonPanel.handle(), ids::kProgressBarId, kProgressBarDesign.left, kProgressBarDesign.top,
+                  kProgressBarDesign.right - kProgressBarDesign.left,
+                  kProgressBarDesign.bottom - kProgressBarDesign.top),
       installBtn(buttonPanel.handle(), ids::kInstallButtonId, 182, 36, 80, 25),
       doneBtn(buttonPanel.handle(), ids::kDoneButtonId, 268, 36, 80, 25, false),
       cancelBtn(buttonPanel.handle(), ids::kCancelButtonId, 268, 36, 80, 25),
@@ -69,10 +78,6 @@ TInstallerForm::Controls::Controls(HWND form)
 {
     // The movie area is white and lies over the picture until a picture mode brings that forward.
     moviePanel1.bringToFront();
-    buttonPanel.anchorRight(progressBar, true);
-    for (ui::Button* button : {&installBtn, &doneBtn, &cancelBtn}) {
-        buttonPanel.anchorRight(*button, false);
-    }
 }
 
 void TInstallerForm::createControls()
@@ -112,6 +117,12 @@ void TInstallerForm::onResize()
     controls->moviePanel1.setBounds(1, 1, width - 2, contentHeight - 2);
     const int buttonTop = height - kButtonPanelHeight;
     controls->buttonPanel.setBounds(0, buttonTop, width, kButtonPanelHeight);
+    const RECT& bar = kProgressBarDesign;
+    controls->progressBar.setBounds(bar.left, bar.top, width - kProgressBarRightGap - bar.left, bar.bottom - bar.top);
+    controls->installBtn.setLeft(width - kInstallButtonRightGap - controls->installBtn.width());
+    for (ui::Button* button : {&controls->doneBtn, &controls->cancelBtn}) {
+        button->setLeft(width - kCloseButtonsRightGap - button->width());
+    }
     controls->licenseScrollBox.setBounds(0, content.bottom + 2, width,
                                 std::max<int>(buttonTop - content.bottom - 6, kLicenseBoxMinHeight));
 }

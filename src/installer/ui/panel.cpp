@@ -21,30 +21,10 @@ Panel::Panel(HWND parent, int id, int left, int top, int width, int height, Beve
            width, height);
 }
 
-void Panel::anchorRight(Control& child, bool stretch)
-{
-    RECT panel{};
-    GetClientRect(handle(), &panel);
-    anchors_.push_back({&child, panel.right - child.bounds().right, stretch});
-}
-
 void Panel::setColour(COLORREF colour)
 {
     colour_ = colour;
     InvalidateRect(handle(), nullptr, TRUE);
-}
-
-void Panel::applyAnchors(int width)
-{
-    for (const Anchor& anchor : anchors_) {
-        RECT rc = anchor.child->bounds();
-        const int right = width - anchor.rightGap;
-        if (anchor.stretch) {
-            anchor.child->setBounds(rc.left, rc.top, right - rc.left, rc.bottom - rc.top);
-        } else {
-            anchor.child->setBounds(right - (rc.right - rc.left), rc.top, rc.right - rc.left, rc.bottom - rc.top);
-        }
-    }
 }
 
 void Panel::paint()
@@ -75,11 +55,6 @@ LRESULT CALLBACK Panel::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (self) {
             self->paint();
             return 0;
-        }
-        break;
-    case WM_SIZE:
-        if (self) {
-            self->applyAnchors(LOWORD(lp));
         }
         break;
     default:
