@@ -96,7 +96,7 @@ private:
     std::unique_ptr<Controls> controls;
     bool startingUp_ = true;
     bool autoInstalled = false;
-    ui::Timer pauseTimer{100, [this] { pauseTimer.setEnabled(false); }};
+    ui::Timer pauseTimer{100};
 };
 
 extern TInstallerForm* InstallerForm;

@@ -43,6 +43,8 @@ void CALLBACK Timer::timerProc(HWND, UINT, UINT_PTR id, DWORD)
         if (timer->id_ == id) {
             if (timer->onTimer_) {
                 timer->onTimer_();
+            } else {
+                timer->setEnabled(false);
             }
             return;
         }

@@ -10,6 +10,9 @@ namespace ui {
 class Timer {
 public:
     Timer(unsigned intervalMs, std::function<void()> onTimer);
+    // Without a handler the timer runs once: it stops at its first tick, so enabled() tells
+    // whether the interval has passed.
+    explicit Timer(unsigned intervalMs) : interval_(intervalMs) {}
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
     ~Timer();
