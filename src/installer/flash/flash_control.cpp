@@ -6,9 +6,6 @@
 #include <objbase.h>
 #include <ole2.h>
 
-#include <iterator>
-#include <vector>
-
 const CLSID kFlashPlayerClassId = {0xD27CDB6E, 0xAE6D, 0x11cf, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 namespace {
@@ -51,17 +48,29 @@ bool ensureOleStarted()
 
 namespace {
 
-template <typename Interface>
-ComRef<Interface> createPlayerInstance(REFIID iid)
+// OLE's functions called here besides its start and end, looked up once.
+struct OleFunctions {
+    decltype(&CoCreateInstance) createInstance = ole32<decltype(&CoCreateInstance)>("CoCreateInstance");
+    decltype(&SysAllocStringLen) allocateString = oleaut32<decltype(&SysAllocStringLen)>("SysAllocStringLen");
+    decltype(&SysFreeString) freeString = oleaut32<decltype(&SysFreeString)>("SysFreeString");
+    decltype(&VariantChangeType) changeType = oleaut32<decltype(&VariantChangeType)>("VariantChangeType");
+    decltype(&VariantClear) clear = oleaut32<decltype(&VariantClear)>("VariantClear");
+};
+
+const OleFunctions& ole()
 {
-    ComRef<Interface> object;
-    static const auto createInstance = ole32<decltype(&CoCreateInstance)>("CoCreateInstance");
-    if (!ensureOleStarted() || !createInstance) return object;
-    if (FAILED(createInstance(kFlashPlayerClassId, nullptr, CLSCTX_INPROC_SERVER, iid,
-            reinterpret_cast<void**>(object.put())))) {
-        object.reset();
+    static const OleFunctions functions;
+    return functions;
+}
+
+// A new in-process player with the interface iid in *object; *object stays null on failure.
+void createPlayerInstance(REFIID iid, void** object)
+{
+    const auto createInstance = ole().createInstance;
+    if (!ensureOleStarted() || !createInstance) return;
+    if (FAILED(createInstance(kFlashPlayerClassId, nullptr, CLSCTX_INPROC_SERVER, iid, object))) {
+        *object = nullptr;
     }
-    return object;
 }
 
 } // namespace
@@ -69,18 +78,20 @@ ComRef<Interface> createPlayerInstance(REFIID iid)
 FlashControl FlashControl::create()
 {
     FlashControl control;
-    control.dispatch_ = createPlayerInstance<IDispatch>(IID_IDispatch);
+    createPlayerInstance(IID_IDispatch, reinterpret_cast<void**>(control.dispatch_.put()));
     return control;
 }
 
 ComRef<IOleObject> createEmbeddablePlayer()
 {
-    return createPlayerInstance<IOleObject>(IID_IOleObject);
+    ComRef<IOleObject> object;
+    createPlayerInstance(IID_IOleObject, reinterpret_cast<void**>(object.put()));
+    return object;
 }
 
 OleString::OleString(const std::string& text)
 {
-    static const auto allocate = oleaut32<decltype(&SysAllocStringLen)>("SysAllocStringLen");
+    const auto allocate = ole().allocateString;
     const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (!allocate || (text_ = allocate(nullptr, static_cast<UINT>(length))) == nullptr) return;
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), text_, length);
@@ -88,7 +99,7 @@ OleString::OleString(const std::string& text)
 
 OleString::~OleString()
 {
-    static const auto release = oleaut32<decltype(&SysFreeString)>("SysFreeString");
+    const auto release = ole().freeString;
     if (text_ && release) release(text_);
 }
 
@@ -111,8 +122,8 @@ bool putProperty(IDispatch* object, DISPID id, VARIANT value)
 
 std::optional<std::int32_t> FlashControl::flashVersion() const
 {
-    static const auto changeType = oleaut32<decltype(&VariantChangeType)>("VariantChangeType");
-    static const auto clear = oleaut32<decltype(&VariantClear)>("VariantClear");
+    const auto changeType = ole().changeType;
+    const auto clear = ole().clear;
     if (!changeType || !clear) return std::nullopt;
     VARIANT result {}; // all zero: VT_EMPTY
     if (!invokeByName(dispatch_.get(), L"FlashVersion", nullptr, 0, &result)) return std::nullopt;
@@ -129,9 +140,7 @@ bool invokeByName(IDispatch* object, const wchar_t* name, VARIANT* arguments, un
     DISPID id = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
-    // Automation takes its arguments last to first.
-    std::vector<VARIANT> reversed(std::make_reverse_iterator(arguments + count), std::make_reverse_iterator(arguments));
-    DISPPARAMS params {reversed.data(), nullptr, count, 0};
+    DISPPARAMS params {arguments, nullptr, count, 0};
     return SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
         nullptr, nullptr));
 }

@@ -51,7 +51,7 @@ private:
 // Sets a property by its dispatch id; true on success.
 bool putProperty(IDispatch* object, DISPID id, VARIANT value);
 
-// Calls a method by name with the given arguments (in natural order); true on success, with the
-// result in *result when given.
+// Calls a method by name with the given arguments, last to first as automation takes them; true on
+// success, with the result in *result when given.
 bool invokeByName(IDispatch* object, const wchar_t* name, VARIANT* arguments, unsigned count,
     VARIANT* result = nullptr);

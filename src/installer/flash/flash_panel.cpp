@@ -127,7 +127,7 @@ std::int32_t TFlashPanel::createPlayer()
         putProperty(player, kScaleModeId, integerValue(0));
         const OleString name("Align");
         const OleString value("AlClient");
-        VARIANT arguments[] = {name.variant(), value.variant()};
+        VARIANT arguments[] = {value.variant(), name.variant()}; // SetVariable(name, value)
         invokeByName(player, L"SetVariable", arguments, 2);
         putProperty(player, kWModeId, OleString("Opaque").variant());
         // No player menu: a right click on the movie must do nothing.

@@ -13,10 +13,10 @@
 
 class ControlSite;
 
-class TFlashPanel : public ui::Panel {
+class TFlashPanel final : public ui::Panel {
 public:
     TFlashPanel(HWND parent, int id, int left, int top, int width, int height);
-    ~TFlashPanel() override;
+    ~TFlashPanel();
 
     // 0 when the movie plays (or already did, or the path is empty); else -402, -403, -404, -405,
     // -406, -410 or the system error of reading the movie.

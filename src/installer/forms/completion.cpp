@@ -29,27 +29,27 @@ void TInstallerForm::setupFormForInstallationComplete(int32_t result)
         return;
     }
     if (result == result::ok) {
-        progressBar->setPosition(progressBar->max());
+        controls->progressBar.setPosition(controls->progressBar.max());
     }
     pauseBriefly();
     pauseBriefly();
-    progressBar->setPosition(0);
+    controls->progressBar.setPosition(0);
     switch (result) {
     case result::ok:
-        showStatus(resourceText(IDS_INSTALLATION_COMPLETE));
-        doneBtn->setVisible(true);
-        doneBtn->setFocus();
-        installBtn->setVisible(false);
-        cancelBtn->setVisible(false);
+        showStatus(IDS_INSTALLATION_COMPLETE);
+        controls->doneBtn.setVisible(true);
+        controls->doneBtn.setFocus();
+        controls->installBtn.setVisible(false);
+        controls->cancelBtn.setVisible(false);
         ui::Application::instance().processMessages();
-        installBtn->setEnabled(false);
+        controls->installBtn.setEnabled(false);
         break;
     case kAccessDenied:
-        showStatus(resourceText(IDS_ABORTED_PRIVILEGES));
+        showStatus(IDS_ABORTED_PRIVILEGES);
         showInstallError(result, std::to_string(result));
         break;
     case result::saverInUse:
-        showStatus(resourceText(IDS_ABORTED_CANNOT_REPLACE));
+        showStatus(IDS_ABORTED_CANNOT_REPLACE);
         showInstallError(result, "");
         break;
     default:

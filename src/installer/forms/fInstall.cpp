@@ -29,6 +29,13 @@ namespace ids = installer_window;
 constexpr int kContentTop = -1;
 constexpr int kContentHeight = 152;
 constexpr int kButtonPanelHeight = 63;
+// The button band as designed. Resizing keeps each distance to its right edge: the progress bar
+// stretches, the buttons move.
+constexpr int kBandWidth = 350;
+constexpr RECT kProgressBarDesign{1, 20, 348, 31};
+constexpr int kProgressBarRightGap = kBandWidth - kProgressBarDesign.right;
+constexpr int kInstallButtonRightGap = kBandWidth - (182 + 80);
+constexpr int kCloseButtonsRightGap = kBandWidth - (268 + 80);
 
 // A right-button press anywhere in the application does nothing: no context menu opens, not even
 // the licence box's own. The release goes too, since the box opens its menu on the release.
@@ -53,34 +60,32 @@ TInstallerForm::TInstallerForm()
     FormCreate();
 }
 
+TInstallerForm::Controls::Controls(HWND form)
+    : contentPanel(form, ids::kContentPanelId, 0, kContentTop, kDesignWidth, kContentHeight, ui::Bevel::lowered,
+                   GetSysColor(COLOR_BTNFACE)),
+      bmpPanel(contentPanel.handle(), ids::kPictureId, 1, 1, 350, 150),
+      moviePanel1(contentPanel.handle(), ids::kMoviePanelId, 1, 1, kDesignWidth - 2, kContentHeight - 2),
+      buttonPanel(form, ids::kButtonPanelId, 0, 303, kBandWidth, kButtonPanelHeight, ui::Bevel::none,
+                  GetSysColor(COLOR_BTNFACE)),
+      labCopying(buttonPanel.handle(), ids::kStatusLabelId, 2, 3, 360, 13, ui::Alignment::left, false),
+      progressBar(buttonPanel.handle(), ids::kProgressBarId, kProgressBarDesign.left, kProgressBarDesign.top,
+                  kProgressBarDesign.right - kProgressBarDesign.left,
+                  kProgressBarDesign.bottom - kProgressBarDesign.top),
+      installBtn(buttonPanel.handle(), ids::kInstallButtonId, 182, 36, 80, 25),
+      doneBtn(buttonPanel.handle(), ids::kDoneButtonId, 268, 36, 80, 25, false),
+      cancelBtn(buttonPanel.handle(), ids::kCancelButtonId, 268, 36, 80, 25),
+      licenseScrollBox(form, ids::kLicenseBoxId, 0, 166, 350, 105)
+{
+    // The movie area is white and lies over the picture until a picture mode brings that forward.
+    moviePanel1.bringToFront();
+}
+
 void TInstallerForm::createControls()
 {
-    const HWND form = handle();
-    contentPanel = std::make_unique<ui::Panel>(form, ids::kContentPanelId, 0, kContentTop, kDesignWidth,
-                                               kContentHeight, ui::Bevel::lowered, GetSysColor(COLOR_BTNFACE));
-    bmpPanel = std::make_unique<ui::Image>(contentPanel->handle(), ids::kPictureId, 1, 1, 350, 150);
-    // The movie area is white and lies over the picture until a picture mode brings that forward.
-    moviePanel1 = std::make_unique<TFlashPanel>(contentPanel->handle(), ids::kMoviePanelId, 1, 1, kDesignWidth - 2,
-                                                kContentHeight - 2);
-    moviePanel1->bringToFront();
-
-    buttonPanel = std::make_unique<ui::Panel>(form, ids::kButtonPanelId, 0, 303, 350, kButtonPanelHeight,
-                                              ui::Bevel::none, GetSysColor(COLOR_BTNFACE));
-    const HWND band = buttonPanel->handle();
-    labCopying = std::make_unique<ui::Label>(band, ids::kStatusLabelId, 2, 3, 360, 13, ui::Alignment::left, false);
-    progressBar = std::make_unique<ui::ProgressBar>(band, ids::kProgressBarId, 1, 20, 347, 11);
-    installBtn = std::make_unique<ui::Button>(band, ids::kInstallButtonId, 182, 36, 80, 25);
-    doneBtn = std::make_unique<ui::Button>(band, ids::kDoneButtonId, 268, 36, 80, 25, false);
-    cancelBtn = std::make_unique<ui::Button>(band, ids::kCancelButtonId, 268, 36, 80, 25);
-    buttonPanel->anchorRight(*progressBar, true);
-    for (ui::Button* button : {installBtn.get(), doneBtn.get(), cancelBtn.get()}) {
-        buttonPanel->anchorRight(*button, false);
-    }
-    installBtn->setOnClick([this] { installBtnClick(); });
-    doneBtn->setOnClick([this] { doneBtnClick(); });
-    cancelBtn->setOnClick([this] { cancelBtnClick(); });
-
-    licenseScrollBox = std::make_unique<ui::Memo>(form, ids::kLicenseBoxId, 0, 166, 350, 105);
+    controls = std::make_unique<Controls>(handle());
+    controls->installBtn.setOnClick<&TInstallerForm::installBtnClick>(this);
+    controls->doneBtn.setOnClick<&TInstallerForm::doneBtnClick>(this);
+    controls->cancelBtn.setOnClick<&TInstallerForm::cancelBtnClick>(this);
 }
 
 void TInstallerForm::FormCreate()
@@ -101,18 +106,24 @@ void TInstallerForm::onShow()
 
 void TInstallerForm::onResize()
 {
-    if (!buttonPanel) {
+    if (!controls) {
         return; // sized while its controls are still being made
     }
     const int width = clientWidth();
     const int height = clientHeight();
-    RECT content = contentPanel->bounds();
+    RECT content = controls->contentPanel.bounds();
     const int contentHeight = content.bottom - content.top;
-    contentPanel->setBounds(content.left, content.top, width, contentHeight);
-    moviePanel1->setBounds(1, 1, width - 2, contentHeight - 2);
+    controls->contentPanel.setBounds(content.left, content.top, width, contentHeight);
+    controls->moviePanel1.setBounds(1, 1, width - 2, contentHeight - 2);
     const int buttonTop = height - kButtonPanelHeight;
-    buttonPanel->setBounds(0, buttonTop, width, kButtonPanelHeight);
-    licenseScrollBox->setBounds(0, content.bottom + 2, width,
+    controls->buttonPanel.setBounds(0, buttonTop, width, kButtonPanelHeight);
+    const RECT& bar = kProgressBarDesign;
+    controls->progressBar.setBounds(bar.left, bar.top, width - kProgressBarRightGap - bar.left, bar.bottom - bar.top);
+    controls->installBtn.setLeft(width - kInstallButtonRightGap - controls->installBtn.width());
+    for (ui::Button* button : {&controls->doneBtn, &controls->cancelBtn}) {
+        button->setLeft(width - kCloseButtonsRightGap - button->width());
+    }
+    controls->licenseScrollBox.setBounds(0, content.bottom + 2, width,
                                 std::max<int>(buttonTop - content.bottom - 6, kLicenseBoxMinHeight));
 }
 
@@ -131,8 +142,8 @@ void TInstallerForm::fitWindowHeight()
 {
     int height = frameHeight() + kContentTop + kContentHeight + kButtonPanelHeight;
     if (showLicense) {
-        RECT box = licenseScrollBox->bounds();
-        licenseScrollBox->setBounds(box.left, box.top, box.right - box.left, kLicenseBoxMinHeight);
+        RECT box = controls->licenseScrollBox.bounds();
+        controls->licenseScrollBox.setBounds(box.left, box.top, box.right - box.left, kLicenseBoxMinHeight);
         height += kLicenseBoxMinHeight + 4;
     }
     setHeight(height);
@@ -146,8 +157,8 @@ bool TInstallerForm::canClose()
 void TInstallerForm::onClose()
 {
     // A start-up that failed before choosing its path made no controls.
-    if (installMode != kQuietMode && moviePanel1) {
-        moviePanel1->stopMovie();
+    if (installMode != kQuietMode && controls) {
+        controls->moviePanel1.stopMovie();
     }
     removeWorkDirectory();
     ui::Application::instance().terminate();
@@ -158,9 +169,14 @@ void TInstallerForm::showStatus(const std::string& text)
     if (installMode == kQuietMode) {
         return;
     }
-    labCopying->setVisible(true);
-    labCopying->setText(text);
-    labCopying->repaint();
+    controls->labCopying.setVisible(true);
+    controls->labCopying.setText(text);
+    controls->labCopying.repaint();
+}
+
+void TInstallerForm::showStatus(unsigned textId)
+{
+    showStatus(resourceText(textId));
 }
 
 void TInstallerForm::stepProgress()
@@ -168,7 +184,7 @@ void TInstallerForm::stepProgress()
     if (installMode == kQuietMode) {
         return;
     }
-    progressBar->stepIt();
+    controls->progressBar.stepIt();
     pauseBriefly();
 }
 
@@ -202,8 +218,8 @@ void TInstallerForm::cancelBtnClick()
     }
     // The install notices the request before its next step or entry.
     installState().cancelRequested = true;
-    showStatus(resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
-    progressBar->setPosition(0);
+    showStatus(IDS_INSTALLATION_ABORTED_CLEANING);
+    controls->progressBar.setPosition(0);
     ui::Application::instance().processMessages();
     pauseBriefly();
     pauseBriefly();

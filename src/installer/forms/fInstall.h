@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-class TInstallerForm : public ui::Form {
+class TInstallerForm final : public ui::Form {
 public:
     static constexpr int kDesignWidth = 369;
     static constexpr int kDesignHeight = 397;
@@ -35,6 +35,8 @@ public:
 
     // Status line and progress bar; both do nothing in quiet mode.
     void showStatus(const std::string& text);
+    // The same with the string table's text of this identifier.
+    void showStatus(unsigned textId);
     void stepProgress();
     // Waits about 100 ms while handling window messages, so the window repaints and its buttons
     // work; then brings the application to the front.
@@ -77,19 +79,24 @@ private:
     void askRestart();
     void endApplication();
 
-    std::unique_ptr<ui::Panel> contentPanel;
-    std::unique_ptr<ui::Image> bmpPanel;
-    std::unique_ptr<TFlashPanel> moviePanel1;
-    std::unique_ptr<ui::Memo> licenseScrollBox;
-    std::unique_ptr<ui::Panel> buttonPanel;
-    std::unique_ptr<ui::Label> labCopying;
-    std::unique_ptr<ui::ProgressBar> progressBar;
-    std::unique_ptr<ui::Button> installBtn;
-    std::unique_ptr<ui::Button> doneBtn;
-    std::unique_ptr<ui::Button> cancelBtn;
+    // The controls, made together in this order (their windows' tab order) by createControls.
+    struct Controls {
+        explicit Controls(HWND form);
+        ui::Panel contentPanel;
+        ui::Image bmpPanel;
+        TFlashPanel moviePanel1;
+        ui::Panel buttonPanel;
+        ui::Label labCopying;
+        ui::ProgressBar progressBar;
+        ui::Button installBtn;
+        ui::Button doneBtn;
+        ui::Button cancelBtn;
+        ui::Memo licenseScrollBox;
+    };
+    std::unique_ptr<Controls> controls;
     bool startingUp_ = true;
     bool autoInstalled = false;
-    ui::Timer pauseTimer{100, [this] { pauseTimer.setEnabled(false); }};
+    ui::Timer pauseTimer{100};
 };
 
 extern TInstallerForm* InstallerForm;

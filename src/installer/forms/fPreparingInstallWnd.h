@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-class TpreparingInstallWnd : public ui::Form {
+class TpreparingInstallWnd final : public ui::Form {
 public:
     static constexpr int kOffScreen = -3000;
     static constexpr int kClientWidth = 264;

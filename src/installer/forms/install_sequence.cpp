@@ -162,7 +162,7 @@ int32_t TInstallerForm::runInstallSequence()
     if (!state.cancelRequested) {
         setupFormForInstallationComplete(result);
     } else {
-        showStatus(resourceText(IDS_INSTALLATION_ABORTED_CLEANING));
+        showStatus(IDS_INSTALLATION_ABORTED_CLEANING);
         if (takeBack) {
             takeBackInstall();
         }
@@ -198,10 +198,10 @@ void TInstallerForm::prepareFormForInstallation()
         return;
     }
     ui::Application& app = ui::Application::instance();
-    installBtn->setEnabled(false);
-    cancelBtn->setVisible(true);
+    controls->installBtn.setEnabled(false);
+    controls->cancelBtn.setVisible(true);
     app.processMessages();
-    showStatus(resourceText(IDS_INSTALLING_SAVER));
+    showStatus(IDS_INSTALLING_SAVER);
     app.processMessages();
 }
 
@@ -210,11 +210,11 @@ void TInstallerForm::resetFormAfterAbort()
     if (installMode == kQuietMode) {
         return;
     }
-    progressBar->setPosition(0);
+    controls->progressBar.setPosition(0);
     showStatus("");
-    cancelBtn->setEnabled(true);
+    controls->cancelBtn.setEnabled(true);
     ui::Application::instance().processMessages();
-    installBtn->setEnabled(true);
+    controls->installBtn.setEnabled(true);
 }
 
 void TInstallerForm::openReadMe()

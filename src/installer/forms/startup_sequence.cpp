@@ -46,6 +46,11 @@ std::string readText(const std::string& path)
     return text;
 }
 
+void setTableText(ui::Control& control, unsigned textId)
+{
+    control.setText(resourceText(textId));
+}
+
 std::string slotName(format::Slot slot)
 {
     return package::installerPackage().slotName(format::index(slot));
@@ -62,25 +67,25 @@ int32_t TInstallerForm::layoutControls()
     if (showLicense) {
         result = package::extractLicense();
         if (result == result::ok) {
-            licenseScrollBox->setLines(readText(installPaths().WorkDir + slotName(format::Slot::licence)));
-            licenseScrollBox->setVisible(true);
+            controls->licenseScrollBox.setLines(readText(installPaths().WorkDir + slotName(format::Slot::licence)));
+            controls->licenseScrollBox.setVisible(true);
             setBorderStyle(ui::BorderStyle::sizeable);
             setMinSize(kLicenseMinWidth, kLicenseMinHeight);
-            RECT box = licenseScrollBox->bounds();
-            licenseScrollBox->setBounds(box.left, box.top, box.right - box.left, kLicenseBoxMinHeight);
-            installBtn->setWidth(115);
-            installBtn->setText(resourceText(IDS_ACCEPT_AND_INSTALL));
-            cancelBtn->setVisible(true);
+            RECT box = controls->licenseScrollBox.bounds();
+            controls->licenseScrollBox.setBounds(box.left, box.top, box.right - box.left, kLicenseBoxMinHeight);
+            controls->installBtn.setWidth(115);
+            setTableText(controls->installBtn, IDS_ACCEPT_AND_INSTALL);
+            controls->cancelBtn.setVisible(true);
         }
     } else {
-        installBtn->setWidth(80);
-        installBtn->setText(resourceText(IDS_INSTALL));
-        licenseScrollBox->setVisible(false);
+        controls->installBtn.setWidth(80);
+        setTableText(controls->installBtn, IDS_INSTALL);
+        controls->licenseScrollBox.setVisible(false);
         setBorderStyle(ui::BorderStyle::single);
     }
-    installBtn->setLeft(cancelBtn->left() - installBtn->width() - 6);
-    cancelBtn->setText(resourceText(IDS_CANCEL));
-    doneBtn->setText(resourceText(IDS_CLOSE));
+    controls->installBtn.setLeft(controls->cancelBtn.left() - controls->installBtn.width() - 6);
+    setTableText(controls->cancelBtn, IDS_CANCEL);
+    setTableText(controls->doneBtn, IDS_CLOSE);
     return result;
 }
 
@@ -91,11 +96,11 @@ int32_t TInstallerForm::showSplash()
     const std::string splash = installPaths().WorkDir + slotName(format::Slot::splash);
     ui::Application& app = ui::Application::instance();
     if (installMode == 2 || installMode == 3) {
-        if (moviePanel1->playMovie(splash) == result::ok) {
+        if (controls->moviePanel1.playMovie(splash) == result::ok) {
             app.bringToFront();
             app.processMessages();
             if (GetActiveWindow() != nullptr) {
-                moviePanel1->focusPlayer();
+                controls->moviePanel1.focusPlayer();
             }
             return result::ok;
         }
@@ -107,12 +112,12 @@ int32_t TInstallerForm::showSplash()
     if (installMode != 1 && installMode != 8) {
         return result::ok;
     }
-    moviePanel1->setVisible(false);
-    if (!bmpPanel->loadFromFile(splash)) {
+    controls->moviePanel1.setVisible(false);
+    if (!controls->bmpPanel.loadFromFile(splash)) {
         ui::messageDialog(resourceText(IDS_CORRUPT_FILE), ui::DialogKind::error, {ui::DialogButton::abort});
     }
-    bmpPanel->setVisible(true);
-    bmpPanel->bringToFront();
+    controls->bmpPanel.setVisible(true);
+    controls->bmpPanel.bringToFront();
     return result::ok;
 }
 
@@ -178,7 +183,7 @@ int32_t TInstallerForm::runStartupSteps()
     }
     if (result == result::ok && !quiet && !autoInstalled) {
         preparingInstallWnd->moveOffScreen();
-        progressBar->setMax(10);
+        controls->progressBar.setMax(10);
         layoutWindow();
         // Integer division truncates toward zero: a screen narrower than the window gives a
         // negative position, which is kept.
@@ -232,6 +237,6 @@ void TInstallerForm::runStartupSequence()
         endApplication();
     } else {
         show();
-        installBtn->setFocus();
+        controls->installBtn.setFocus();
     }
 }

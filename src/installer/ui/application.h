@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace ui {
@@ -14,7 +13,7 @@ class Application {
 public:
     // Sees each message the application's own loop takes from its queue; true marks it handled,
     // so it is not passed on to its window.
-    using MessageFilter = std::function<bool(MSG&)>;
+    using MessageFilter = bool (*)(MSG&);
 
     static Application& instance();
 
@@ -41,7 +40,7 @@ public:
 
     void bringToFront();
     void minimize();
-    void setMessageFilter(MessageFilter filter) { filter_ = std::move(filter); }
+    void setMessageFilter(MessageFilter filter) { filter_ = filter; }
 
     int exitCode() const { return exitCode_; }
     void setExitCode(int code) { exitCode_ = code; }
@@ -53,7 +52,7 @@ private:
     HWND window_ = nullptr;
     std::string title_;
     Form* mainForm_ = nullptr;
-    MessageFilter filter_;
+    MessageFilter filter_ = nullptr;
     bool terminated_ = false;
     int exitCode_ = 0;
 };

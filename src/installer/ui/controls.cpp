@@ -16,6 +16,16 @@ void Control::create(HWND parent, const char* className, DWORD style, DWORD exSt
     SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont()), FALSE);
 }
 
+bool Control::registerClass(const char* className, WNDPROC windowProc)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.lpszClassName = className;
+    return RegisterClassA(&wc) != 0;
+}
+
 Control* Control::fromHandle(HWND window)
 {
     DWORD process = 0;
@@ -118,7 +128,7 @@ void Button::onCommand(int code)
 {
     // Only a click the user could make: a hidden or disabled button takes none.
     if (code == BN_CLICKED && onClick_ && visible() && enabled()) {
-        onClick_();
+        onClick_(owner_);
     }
 }
 

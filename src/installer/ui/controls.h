@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace ui {
@@ -12,7 +11,6 @@ class Control {
 public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
-    virtual ~Control() = default;
 
     HWND handle() const { return hwnd_; }
     std::string text() const;
@@ -39,6 +37,10 @@ public:
 
 protected:
     Control() = default;
+    // Controls are owned by their concrete type, never deleted through this base.
+    ~Control() = default;
+    // A window class for a control of this program's own, with the arrow cursor.
+    static bool registerClass(const char* className, WNDPROC windowProc);
     void create(HWND parent, const char* className, DWORD style, DWORD exStyle, int id, int left, int top, int width,
                 int height);
 
@@ -49,30 +51,37 @@ private:
 enum class Alignment { left, center };
 
 // A static text; `centred` also centres a single line vertically.
-class Label : public Control {
+class Label final : public Control {
 public:
     Label(HWND parent, int id, int left, int top, int width, int height, Alignment alignment, bool visible = true);
 };
 
-class Button : public Control {
+class Button final : public Control {
 public:
     Button(HWND parent, int id, int left, int top, int width, int height, bool visible = true);
-    void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
+    // A click calls Method on owner, which outlives the button.
+    template <auto Method, typename Owner>
+    void setOnClick(Owner* owner)
+    {
+        owner_ = owner;
+        onClick_ = [](void* target) { (static_cast<Owner*>(target)->*Method)(); };
+    }
     void onCommand(int code) override;
 
 private:
-    std::function<void()> onClick_;
+    void* owner_ = nullptr;
+    void (*onClick_)(void*) = nullptr;
 };
 
 // A read-only multi-line text box with a vertical scroll bar.
-class Memo : public Control {
+class Memo final : public Control {
 public:
     Memo(HWND parent, int id, int left, int top, int width, int height);
     // Shows the text one line per text line, whatever line breaks it uses.
     void setLines(const std::string& text);
 };
 
-class ProgressBar : public Control {
+class ProgressBar final : public Control {
 public:
     ProgressBar(HWND parent, int id, int left, int top, int width, int height);
     void setMax(int max);

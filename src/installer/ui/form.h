@@ -11,8 +11,6 @@ enum class BorderStyle { single, sizeable };
 
 class Form {
 public:
-    Form() = default;
-    virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
@@ -51,6 +49,9 @@ public:
     void close();
 
 protected:
+    Form() = default;
+    // Forms are owned by their concrete type, never deleted through this base.
+    ~Form();
     // Creates the window; derived forms call this from their constructor, then build their controls.
     void createWindow(int left, int top, int clientWidth, int clientHeight, bool visibleAtCreation);
     // Instead of createWindow, for a run that shows nothing: the form's calls on its window then

@@ -58,12 +58,13 @@ HGLOBAL readIntoGlobal(const std::string& path)
 HBITMAP loadWithOle(const std::string& path)
 {
     // Wine decodes JPEG through a COM object, so COM must be up on this (the only) thread.
-    static const auto initialize = systemFunction<decltype(&CoInitialize)>("ole32.dll", "CoInitialize");
-    static const auto createStream =
-        systemFunction<decltype(&CreateStreamOnHGlobal)>("ole32.dll", "CreateStreamOnHGlobal");
-    static const auto loadPicture = systemFunction<decltype(&OleLoadPicture)>("oleaut32.dll", "OleLoadPicture");
-    static const HRESULT com = initialize ? initialize(nullptr) : E_FAIL;
-    if (FAILED(com) || !createStream || !loadPicture) {
+    static const bool comUp = [] {
+        const auto initialize = systemFunction<decltype(&CoInitialize)>("ole32.dll", "CoInitialize");
+        return initialize && SUCCEEDED(initialize(nullptr));
+    }();
+    const auto createStream = systemFunction<decltype(&CreateStreamOnHGlobal)>("ole32.dll", "CreateStreamOnHGlobal");
+    const auto loadPicture = systemFunction<decltype(&OleLoadPicture)>("oleaut32.dll", "OleLoadPicture");
+    if (!comUp || !createStream || !loadPicture) {
         return nullptr;
     }
     HGLOBAL block = readIntoGlobal(path);
@@ -108,14 +109,7 @@ HBITMAP loadWithOle(const std::string& path)
 
 Image::Image(HWND parent, int id, int left, int top, int width, int height)
 {
-    static const bool registered = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &Image::windowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        wc.lpszClassName = kImageClass;
-        return RegisterClassA(&wc) != 0;
-    }();
+    static const bool registered = registerClass(kImageClass, &Image::windowProc);
     (void)registered;
     // Clipped by siblings: the movie area lies over the picture in the same place.
     create(parent, kImageClass, WS_VISIBLE | WS_CLIPSIBLINGS, 0, id, left, top, width, height);

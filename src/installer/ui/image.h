@@ -8,7 +8,7 @@
 
 namespace ui {
 
-class Image : public Control {
+class Image final : public Control {
 public:
     Image(HWND parent, int id, int left, int top, int width, int height);
 

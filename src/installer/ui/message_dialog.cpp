@@ -19,10 +19,11 @@ constexpr int kButtonGap = 4;
 bool suppressed = false;
 MessageRecorder recorder = nullptr;
 
+// Lives on messageDialog's stack for the whole modal loop.
 struct DialogData {
-    std::string text;
+    const std::string& text;
     DialogKind kind;
-    std::vector<DialogButton> buttons;
+    std::initializer_list<DialogButton> buttons;
 };
 
 LPCSTR iconFor(DialogKind kind)
@@ -114,15 +115,14 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp)
     return FALSE;
 }
 
-// An empty modal dialog template: style, no controls, no menu, default class, empty title.
-std::vector<WORD> emptyTemplate()
-{
-    std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD) + 3, 0);
-    auto* tmpl = reinterpret_cast<DLGTEMPLATE*>(words.data());
-    tmpl->style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFOREGROUND;
-    tmpl->cdit = 0;
-    return words;
-}
+// An empty modal dialog template: style, no controls, and after it no menu, the default class and
+// an empty title.
+struct EmptyTemplate {
+    DLGTEMPLATE header{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFOREGROUND, 0, 0, 0, 0, 0, 0};
+    WORD menu = 0;
+    WORD windowClass = 0;
+    WORD title = 0;
+};
 
 } // namespace
 
@@ -144,29 +144,29 @@ void recordMessage(const std::string& caption, const std::string& text, bool sho
     }
 }
 
-DialogButton unattendedAnswer(const std::vector<DialogButton>& buttons)
+DialogButton unattendedAnswer(std::initializer_list<DialogButton> buttons)
 {
     for (DialogButton preferred : {DialogButton::no, DialogButton::cancel, DialogButton::abort}) {
         if (std::find(buttons.begin(), buttons.end(), preferred) != buttons.end()) {
             return preferred;
         }
     }
-    return buttons.empty() ? DialogButton::cancel : buttons.front();
+    return buttons.size() == 0 ? DialogButton::cancel : *buttons.begin();
 }
 
-DialogButton messageDialog(const std::string& text, DialogKind kind, const std::vector<DialogButton>& buttons)
+DialogButton messageDialog(const std::string& text, DialogKind kind, std::initializer_list<DialogButton> buttons)
 {
     recordMessage(dialogCaption(kind), text, !suppressed);
     if (suppressed) {
         return unattendedAnswer(buttons);
     }
     DialogData data{text, kind, buttons};
-    std::vector<WORD> tmpl = emptyTemplate();
+    EmptyTemplate tmpl;
     HWND owner = GetActiveWindow();
     if (!owner) {
         owner = Application::instance().handle();
     }
-    INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<DLGTEMPLATE*>(tmpl.data()),
+    INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &tmpl.header,
                                              owner, dialogProc, reinterpret_cast<LPARAM>(&data));
     return result <= 0 ? DialogButton::cancel : static_cast<DialogButton>(result);
 }

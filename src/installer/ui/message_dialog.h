@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 namespace ui {
 
@@ -42,7 +42,7 @@ constexpr const char* buttonText(DialogButton button)
 // Shows the dialog centred on the screen and waits for an answer. Closing it with the close box or
 // Escape counts as Cancel. With messages suppressed nothing is shown, and the answer is the one
 // that leads to no further action.
-DialogButton messageDialog(const std::string& text, DialogKind kind, const std::vector<DialogButton>& buttons);
+DialogButton messageDialog(const std::string& text, DialogKind kind, std::initializer_list<DialogButton> buttons);
 
 // Receives every message's caption and text, shown or suppressed (a log); null for none.
 using MessageRecorder = void (*)(const std::string& caption, const std::string& text, bool shown);
@@ -55,6 +55,6 @@ bool messagesSuppressed();
 void recordMessage(const std::string& caption, const std::string& text, bool shown);
 
 // No, else Cancel, else Abort, else the first button: the answer nobody at the screen would regret.
-DialogButton unattendedAnswer(const std::vector<DialogButton>& buttons);
+DialogButton unattendedAnswer(std::initializer_list<DialogButton> buttons);
 
 } // namespace ui

@@ -14,44 +14,17 @@ constexpr char kPanelClass[] = "SaverInstallerPanel";
 Panel::Panel(HWND parent, int id, int left, int top, int width, int height, Bevel bevel, COLORREF colour)
     : bevel_(bevel), colour_(colour)
 {
-    static const bool registered = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &Panel::windowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        wc.lpszClassName = kPanelClass;
-        return RegisterClassA(&wc) != 0;
-    }();
+    static const bool registered = registerClass(kPanelClass, &Panel::windowProc);
     (void)registered;
     // Tab and arrow keys move into the panel's children.
     create(parent, kPanelClass, WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, id, left, top,
            width, height);
 }
 
-void Panel::anchorRight(Control& child, bool stretch)
-{
-    RECT panel{};
-    GetClientRect(handle(), &panel);
-    anchors_.push_back({&child, panel.right - child.bounds().right, stretch});
-}
-
 void Panel::setColour(COLORREF colour)
 {
     colour_ = colour;
     InvalidateRect(handle(), nullptr, TRUE);
-}
-
-void Panel::applyAnchors(int width)
-{
-    for (const Anchor& anchor : anchors_) {
-        RECT rc = anchor.child->bounds();
-        const int right = width - anchor.rightGap;
-        if (anchor.stretch) {
-            anchor.child->setBounds(rc.left, rc.top, right - rc.left, rc.bottom - rc.top);
-        } else {
-            anchor.child->setBounds(right - (rc.right - rc.left), rc.top, rc.right - rc.left, rc.bottom - rc.top);
-        }
-    }
 }
 
 void Panel::paint()
@@ -82,11 +55,6 @@ LRESULT CALLBACK Panel::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (self) {
             self->paint();
             return 0;
-        }
-        break;
-    case WM_SIZE:
-        if (self) {
-            self->applyAnchors(LOWORD(lp));
         }
         break;
     default:

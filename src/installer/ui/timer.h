@@ -10,6 +10,9 @@ namespace ui {
 class Timer {
 public:
     Timer(unsigned intervalMs, std::function<void()> onTimer);
+    // Without a handler the timer runs once: it stops at its first tick, so enabled() tells
+    // whether the interval has passed.
+    explicit Timer(unsigned intervalMs) : interval_(intervalMs) {}
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
     ~Timer();
@@ -23,6 +26,8 @@ private:
     unsigned interval_;
     std::function<void()> onTimer_;
     UINT_PTR id_ = 0;
+    // The next enabled timer: the enabled timers are a few at most, linked through themselves.
+    Timer* next_ = nullptr;
 };
 
 } // namespace ui

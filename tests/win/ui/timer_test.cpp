@@ -1,5 +1,5 @@
 // Timers: each enabled timer calls its own handler from the message loop, a handler may stop its
-// own timer, and a stopped or destroyed timer calls nothing more.
+// own timer, one without a handler runs once, and a stopped or destroyed timer calls nothing more.
 #include "ui/timer.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +68,24 @@ TEST(Timer, HandlerMayStopItsOwnTimerAndItCanStartAgain)
     const int countedOther = otherTicks;
     ASSERT_TRUE(pumpUntil([&] { return otherTicks >= countedOther + 3; }));
     EXPECT_EQ(ticks, 2);
+}
+
+TEST(Timer, TimerWithoutHandlerStopsAtItsFirstTickAndCanStartAgain)
+{
+    int otherTicks = 0;
+    ui::Timer other(10, [&] { ++otherTicks; });
+    ui::Timer once(10);
+    other.setEnabled(true);
+    once.setEnabled(true);
+    EXPECT_TRUE(once.enabled());
+    ASSERT_TRUE(pumpUntil([&] { return !once.enabled(); }));
+    const int countedOther = otherTicks;
+    ASSERT_TRUE(pumpUntil([&] { return otherTicks >= countedOther + 3; }));
+    EXPECT_FALSE(once.enabled());
+
+    once.setEnabled(true);
+    EXPECT_TRUE(once.enabled());
+    ASSERT_TRUE(pumpUntil([&] { return !once.enabled(); }));
 }
 
 TEST(Timer, DestroyedTimerCallsNothingMore)
