@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kIconSize = 32;
+constexpr RECT kIconBounds{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize};
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 4;
@@ -36,7 +37,7 @@ LPCSTR iconFor(DialogKind kind)
     return nullptr;
 }
 
-HWND addChild(HWND dialog, const char* cls, const char* text, DWORD style, int id, RECT rc)
+HWND addChild(HWND dialog, const char* cls, const char* text, DWORD style, int id, const RECT& rc)
 {
     HWND child = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, rc.left, rc.top, rc.right - rc.left,
                                  rc.bottom - rc.top, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -67,7 +68,7 @@ void layoutDialog(HWND dialog, const DialogData& data)
     int buttonTop = kMargin + textHeight + kMargin * 2;
     int clientHeight = buttonTop + kButtonHeight + kMargin;
 
-    HWND icon = addChild(dialog, "STATIC", "", SS_ICON, kDialogIconId, RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize});
+    HWND icon = addChild(dialog, "STATIC", "", SS_ICON, kDialogIconId, kIconBounds);
     SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, iconFor(data.kind))), 0);
     addChild(dialog, "STATIC", data.text.c_str(), SS_LEFT | SS_NOPREFIX, kDialogTextId,
              RECT{textLeft, kMargin, textLeft + textSize.cx, kMargin + textSize.cy});
