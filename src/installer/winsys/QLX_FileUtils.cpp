@@ -6,6 +6,7 @@
 #include "QLX_StringUtils.h"
 #include "base/install_log.h"
 #include "base/system_library.h"
+#include "name_safety.h"
 #include "pe_version.h"
 #include "ui/win_handle.h"
 #include "winsys/work_dir_access.h"
@@ -67,7 +68,7 @@ std::string systemDirFrom(SystemDirQuery query)
 
 bool isSaverEngine(const std::string& path)
 {
-    return lowerAscii(extractFileExt(path)) == ".scr";
+    return format::equalsIgnoringCase(extractFileExt(path), ".scr");
 }
 
 // One forced deletion; failure is reported as the given code.

@@ -64,7 +64,7 @@ using MoveFn = DWORD (*)(const std::string&, const std::string&);
 bool sameFile(const std::string& a, const std::string& b)
 {
     const std::string shortA = shortPathOf(a);
-    return !shortA.empty() && lowerAscii(shortA) == lowerAscii(shortPathOf(b));
+    return !shortA.empty() && format::equalsIgnoringCase(shortA, shortPathOf(b));
 }
 
 bool existsAtAll(const std::string& path)
@@ -85,9 +85,8 @@ struct MoveFailure {
 
 bool listed(const std::vector<std::string>& paths, const std::string& path)
 {
-    const std::string lower = lowerAscii(path);
     for (const std::string& listedPath : paths) {
-        if (lowerAscii(listedPath) == lower) return true;
+        if (format::equalsIgnoringCase(listedPath, path)) return true;
     }
     return false;
 }
