@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "QLX_StringUtils.h"
 #include "base/install_log.h"
 #include "base/system_library.h"
@@ -278,6 +280,17 @@ std::int64_t fileSizeOf(const std::string& path)
     if (!found || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
     return (std::int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string readRestOfFile(HANDLE file)
+{
+    std::string text;
+    std::array<char, 4096> block;
+    DWORD got = 0;
+    while (ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0) {
+        text.append(block.data(), got);
+    }
+    return text;
 }
 
 std::uint64_t treeBytes(const std::string& dir)

@@ -8,6 +8,7 @@
 #include "winsys/set_aside_record.h"
 
 #include "ui/win_handle.h"
+#include "winsys/QLX_FileUtils.h"
 #include "winsys/QLX_StringUtils.h"
 
 #include <windows.h>
@@ -203,11 +204,7 @@ bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, RecordS
     ui::FileHandle record(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!record) return false;
-    std::string text;
-    char block[4096];
-    DWORD got = 0;
-    while (ReadFile(record.get(), block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
-    if (!decode(text, copy, state)) return false;
+    if (!decode(readRestOfFile(record.get()), copy, state)) return false;
     removeSetAsideRecord();
     openRecord() = std::move(record);
     openRecordPath() = path;
