@@ -108,15 +108,21 @@ MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn move
     WIN32_FIND_DATAA entry{};
     if (const ui::FindHandle listing(FindFirstFileA((from + "*.*").c_str(), &entry)); listing) {
         do {
-            const std::string item = entry.cFileName;
+            const std::string_view item = entry.cFileName;
             if (item == "." || item == "..") continue;
+            std::string source = from;
+            source += item;
+            std::string target = to;
+            target += item;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                failure.keepFirst({from + item, renameAny(from + item, to + item)});
+                failure.keepFirst({source, renameAny(source, target)});
             } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                failure.keepFirst(moveTree(from + item + "\\", to + item + "\\", moveFile, mayStay));
-            } else if (const DWORD error = moveFile(from + item, to + item);
-                       error != ERROR_SUCCESS && !listed(mayStay, from + item)) {
-                failure.keepFirst({from + item, error});
+                source += '\\';
+                target += '\\';
+                failure.keepFirst(moveTree(source, target, moveFile, mayStay));
+            } else if (const DWORD error = moveFile(source, target);
+                       error != ERROR_SUCCESS && !listed(mayStay, source)) {
+                failure.keepFirst({source, error});
             }
         } while (FindNextFileA(listing.get(), &entry));
     }
