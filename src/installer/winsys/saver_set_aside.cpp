@@ -137,7 +137,9 @@ MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn move
 
 void logMove(const char* what, const std::string& from, const std::string& to)
 {
-    install_log::note(what, from + " -> " + to);
+    std::string detail = from;
+    detail.append(" -> ").append(to);
+    install_log::note(what, detail);
 }
 
 // Puts back whatever of the copy is set aside; gives the set-aside paths of what stays aside.
@@ -225,7 +227,9 @@ SetAsideCopy remember(const std::vector<std::string>& dirs, const std::string& n
 // Tells the user why the earlier saver stays as it is, naming the item in the way.
 void reportNotSetAside(const std::string& path)
 {
-    ui::messageDialog(resourceText(IDS_SAVER_NOT_SET_ASIDE) + "\r\n" + path, ui::DialogKind::error,
+    std::string text = resourceText(IDS_SAVER_NOT_SET_ASIDE);
+    text.append("\r\n").append(path);
+    ui::messageDialog(text, ui::DialogKind::error,
                       {ui::DialogButton::abort});
 }
 
@@ -267,7 +271,9 @@ int32_t moveAside(const SetAsideCopy& copy, int engineAttempts, const std::vecto
         std::vector<std::string> mayStay;
         for (const std::string& name : packageFiles) mayStay.push_back(dataDir + name);
         if (const MoveFailure failure = moveTree(dataDir, setAsideName(dataDir), moveUnusedFile, mayStay)) {
-            install_log::note("not set aside", failure.path + " (" + std::to_string(failure.error) + ")");
+            std::string detail = failure.path;
+            detail.append(" (").append(std::to_string(failure.error)).append(")");
+            install_log::note("not set aside", detail);
             const std::vector<std::string> keptAside = putBackFiles(copy);
             reportNotSetAside(failure.path);
             if (!keptAside.empty()) reportNotRestored(keptAside);
@@ -322,7 +328,7 @@ std::vector<std::string> restoreSetAsideSaver()
 void reportNotRestored(const std::vector<std::string>& keptAside)
 {
     std::string text = resourceText(IDS_SAVER_NOT_RESTORED);
-    for (const std::string& path : keptAside) text += "\r\n" + path;
+    for (const std::string& path : keptAside) text.append("\r\n").append(path);
     ui::messageDialog(text, ui::DialogKind::error, {ui::DialogButton::abort});
 }
 
