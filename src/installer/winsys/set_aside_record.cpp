@@ -70,20 +70,22 @@ bool unhex(std::string_view text, std::vector<BYTE>& bytes)
 
 std::string encode(const SetAsideCopy& copy)
 {
+    using namespace std::string_view_literals; // lengths known where the record is built
     std::string text(kMagic);
     text.append(kStateKey) += static_cast<char>(RecordState::moving);
     text += "\r\n";
-    appendLine(text, "name=", copy.name);
-    for (const std::string& engine : copy.engines) appendLine(text, "engine=", engine);
-    for (const std::string& dataDir : copy.dataDirs) appendLine(text, "dataDir=", dataDir);
-    appendLine(text, "screenSaver=", copy.screenSaverLine);
-    appendLine(text, "activeEngine=", copy.activeEngine);
+    appendLine(text, "name="sv, copy.name);
+    for (const std::string& engine : copy.engines) appendLine(text, "engine="sv, engine);
+    for (const std::string& dataDir : copy.dataDirs) appendLine(text, "dataDir="sv, dataDir);
+    appendLine(text, "screenSaver="sv, copy.screenSaverLine);
+    appendLine(text, "activeEngine="sv, copy.activeEngine);
     for (std::size_t root = 0; root < 2; ++root) {
         if (!copy.uninstall[root].present) continue;
-        const char rootDigit[] = {static_cast<char>('0' + root), '\0'};
-        appendLine(text, "key=", rootDigit);
+        const char digit = static_cast<char>('0' + root);
+        const std::string_view rootDigit(&digit, 1);
+        appendLine(text, "key="sv, rootDigit);
         for (const RegistryValue& value : copy.uninstall[root].values) {
-            text.append("value=").append(rootDigit).append(",").append(std::to_string(value.type)).append(",");
+            text.append("value="sv).append(rootDigit).append(","sv).append(std::to_string(value.type)).append(","sv);
             appendHex(text, value.name.data(), value.name.size());
             text += ',';
             appendHex(text, value.data.data(), value.data.size());
@@ -117,6 +119,7 @@ bool decodeValue(std::string_view field, SetAsideCopy& copy)
 
 bool decode(std::string_view text, SetAsideCopy& copy, RecordState& state)
 {
+    using namespace std::string_view_literals;
     if (text.size() <= kMagic.size() + kStateKey.size() || !text.starts_with(kMagic) ||
         text.substr(kMagic.size(), kStateKey.size()) != kStateKey) {
         return false;
@@ -127,7 +130,7 @@ bool decode(std::string_view text, SetAsideCopy& copy, RecordState& state)
     }
     std::size_t at = kMagic.size();
     while (at < text.size()) {
-        std::size_t end = text.find("\r\n", at);
+        std::size_t end = text.find("\r\n"sv, at);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(at, end - at);
         at = end + 2;
@@ -135,13 +138,13 @@ bool decode(std::string_view text, SetAsideCopy& copy, RecordState& state)
         if (equals == std::string_view::npos) continue;
         const std::string_view key = line.substr(0, equals);
         const std::string_view field = line.substr(equals + 1);
-        if (key == "name") copy.name = field;
-        else if (key == "engine") copy.engines.emplace_back(field);
-        else if (key == "dataDir") copy.dataDirs.emplace_back(field);
-        else if (key == "screenSaver") copy.screenSaverLine = field;
-        else if (key == "activeEngine") copy.activeEngine = field;
-        else if (key == "key") copy.uninstall[field == "1" ? 1 : 0].present = true;
-        else if (key == "value" && !decodeValue(field, copy)) return false;
+        if (key == "name"sv) copy.name = field;
+        else if (key == "engine"sv) copy.engines.emplace_back(field);
+        else if (key == "dataDir"sv) copy.dataDirs.emplace_back(field);
+        else if (key == "screenSaver"sv) copy.screenSaverLine = field;
+        else if (key == "activeEngine"sv) copy.activeEngine = field;
+        else if (key == "key"sv) copy.uninstall[field == "1"sv ? 1 : 0].present = true;
+        else if (key == "value"sv && !decodeValue(field, copy)) return false;
     }
     return true;
 }
