@@ -85,7 +85,9 @@ int32_t deleteOnce(const std::string& path, int32_t failureCode)
 
 bool isDotEntry(const char* name)
 {
-    return std::string_view(name) == "." || std::string_view(name) == "..";
+    using namespace std::string_view_literals; // no length count at run time
+    const std::string_view entry = name;
+    return entry == "."sv || entry == ".."sv;
 }
 
 // A junction or directory link: the link itself goes, never what it points to, which may lie

@@ -20,6 +20,9 @@
 
 namespace {
 
+// Literals as views of known length: no length count at run time.
+using namespace std::string_view_literals;
+
 constexpr const char* kSetAsideSuffix = ".zqa";
 
 // What this install set aside and remembered: set for the install's length, owned by this unit.
@@ -109,7 +112,7 @@ MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn move
     if (const ui::FindHandle listing(FindFirstFileA((from + "*.*").c_str(), &entry)); listing) {
         do {
             const std::string_view item = entry.cFileName;
-            if (item == "." || item == "..") continue;
+            if (item == "."sv || item == ".."sv) continue;
             std::string source = from;
             source += item;
             std::string target = to;
