@@ -7,15 +7,18 @@
 
 namespace format {
 
+// Byte reads through a plain pointer, which the compiler merges into one load at each use.
 inline std::uint16_t readU16(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    const std::uint8_t* field = bytes.data() + at;
+    return static_cast<std::uint16_t>(field[0] | field[1] << 8);
 }
 
 inline std::uint32_t readU32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-           std::uint32_t(bytes[at + 3]) << 24;
+    const std::uint8_t* field = bytes.data() + at;
+    return std::uint32_t(field[0]) | std::uint32_t(field[1]) << 8 | std::uint32_t(field[2]) << 16 |
+           std::uint32_t(field[3]) << 24;
 }
 
 inline std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t at)

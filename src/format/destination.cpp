@@ -15,6 +15,7 @@ std::string replaceExtension(std::string_view name, std::string_view extension)
 
 Destination destinationFor(std::int32_t kind, std::string_view name)
 {
+    using namespace std::string_view_literals; // no length count at run time
     switch (kind) {
     case 1:
     case 5:
@@ -24,12 +25,12 @@ Destination destinationFor(std::int32_t kind, std::string_view name)
     case 2:
         return {BaseDir::systemDir, std::string(name)};
     case 3:
-        if (name == "flashax7.exe" || name == "install_flash_player_active_x.msi")
+        if (name == "flashax7.exe"sv || name == "install_flash_player_active_x.msi"sv)
             return {BaseDir::workDir, std::string(name)};
-        return {BaseDir::systemDir, replaceExtension(name, ".dll")};
+        return {BaseDir::systemDir, replaceExtension(name, ".dll"sv)};
     case 4:
-        if (name == "impborl.dat")
-            return {BaseDir::workDir, replaceExtension(name, ".dll")};
+        if (name == "impborl.dat"sv)
+            return {BaseDir::workDir, replaceExtension(name, ".dll"sv)};
         return {BaseDir::workDir, std::string(name)};
     case 7:
         return {BaseDir::workDir, std::string(name)};

@@ -8,6 +8,9 @@ namespace format {
 
 namespace {
 
+// Literals as views of known length: no length count at run time.
+using namespace std::string_view_literals;
+
 bool isSeparator(char c)
 {
     return c == '\\' || c == '/';
@@ -32,7 +35,7 @@ bool isDeviceName(std::string_view component)
         if (equalsIgnoringCase(stem, device))
             return true;
     if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9')
-        return equalsIgnoringCase(stem.substr(0, 3), "COM") || equalsIgnoringCase(stem.substr(0, 3), "LPT");
+        return equalsIgnoringCase(stem.substr(0, 3), "COM"sv) || equalsIgnoringCase(stem.substr(0, 3), "LPT"sv);
     return false;
 }
 
@@ -40,7 +43,7 @@ NameProblem checkComponent(std::string_view component)
 {
     if (component.empty())
         return NameProblem::emptyComponent;
-    if (component == "..")
+    if (component == ".."sv)
         return NameProblem::parentDirectory;
     if (component.back() == '.' || component.back() == ' ')
         return NameProblem::trailingDotOrSpace;

@@ -5,7 +5,8 @@ namespace format {
 
 bool isSwfSignature(std::string_view signature)
 {
-    return signature == "FWS" || signature == "CWS";
+    using namespace std::string_view_literals; // no length count at run time
+    return signature == "FWS"sv || signature == "CWS"sv;
 }
 
 SwfVersionCheck checkSwfVersion(std::uint8_t version)

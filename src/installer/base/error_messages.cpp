@@ -1,6 +1,7 @@
 // The two message builders of the installer: built from string-table texts in one place.
 #include "base/error_messages.h"
 
+#include "base/message_text.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
@@ -46,18 +47,18 @@ bool isDiskFull(int32_t code)
 
 std::string installErrorText(int32_t code, const std::string& file)
 {
-    const std::string head = resourceText(IDS_INSTALLATION_ERROR);
-    if (isDiskFull(code))
-        return head + file + "\r\n\r\n" + resourceText(IDS_DISK_FULL);
+    MessageText text;
+    text.resource(IDS_INSTALLATION_ERROR);
+    if (code == result::saverInUse) return text.resource(IDS_CANNOT_REPLACE_SAVER).take();
+    text.add(file).add("\r\n\r\n");
+    if (isDiskFull(code)) return text.resource(IDS_DISK_FULL).take();
     switch (code) {
     case kAccessDenied:
-        return head + file + "\r\n\r\n" + resourceText(IDS_INSUFFICIENT_PRIVILEGES);
-    case result::saverInUse:
-        return head + resourceText(IDS_CANNOT_REPLACE_SAVER);
+        return text.resource(IDS_INSUFFICIENT_PRIVILEGES).take();
     case result::installerCopyFailed:
-        return head + file + "\r\n\r\n" + resourceText(IDS_RETRY_INSTALLATION) + resourceText(IDS_LOGIN_AS_ADMIN);
+        return text.resource(IDS_RETRY_INSTALLATION).resource(IDS_LOGIN_AS_ADMIN).take();
     default:
-        return head + file + "\r\n\r\n" + resourceText(IDS_PROBLEM_WITH_FILE) + file + ". ";
+        return text.resource(IDS_PROBLEM_WITH_FILE).add(file).add(". ").take();
     }
 }
 
@@ -77,9 +78,20 @@ std::string workDirFailureText(int32_t code, const std::string& folder)
         cause = IDS_TEMP_NAMES_TAKEN;
         advice = IDS_TEMP_NAMES_TAKEN_ADVICE;
     }
-    return resourceText(IDS_INSTALLATION_ERROR) + resourceText(cause) + "\r\n\r\n" + resourceText(IDS_FOLDER_LABEL) +
-           folder + "\r\n\r\n" + resourceText(advice) + "\r\n\r\n" + resourceText(IDS_NOTHING_INSTALLED) +
-           resourceText(IDS_PACKAGE_ERROR_PREFIX) + std::to_string(code) + ".";
+    return MessageText()
+        .resource(IDS_INSTALLATION_ERROR)
+        .resource(cause)
+        .add("\r\n\r\n")
+        .resource(IDS_FOLDER_LABEL)
+        .add(folder)
+        .add("\r\n\r\n")
+        .resource(advice)
+        .add("\r\n\r\n")
+        .resource(IDS_NOTHING_INSTALLED)
+        .resource(IDS_PACKAGE_ERROR_PREFIX)
+        .number(code)
+        .add(".")
+        .take();
 }
 
 void reportWorkDirFailure(int32_t code, const std::string& folder)
@@ -98,15 +110,25 @@ void reportStartupFailure(int32_t result)
     case 39:  // ERROR_HANDLE_DISK_FULL
     case 112: // ERROR_DISK_FULL
         // Not a damaged installer: the disk filled up.
-        showError(resourceText(IDS_INSTALLATION_ERROR) + resourceText(IDS_DISK_FULL) + " " +
-                  resourceText(IDS_PACKAGE_ERROR_PREFIX) + std::to_string(result) + ".");
+        showError(MessageText()
+                      .resource(IDS_INSTALLATION_ERROR)
+                      .resource(IDS_DISK_FULL)
+                      .add(" ")
+                      .resource(IDS_PACKAGE_ERROR_PREFIX)
+                      .number(result)
+                      .add(".")
+                      .take());
         return;
     case result::flashRequired:
-        ui::messageDialog(resourceText(IDS_FLASH_REQUIRED) + resourceText(IDS_FLASH_REQUIRED_TAIL),
+        ui::messageDialog(MessageText().resource(IDS_FLASH_REQUIRED).resource(IDS_FLASH_REQUIRED_TAIL).take(),
                           ui::DialogKind::information, {ui::DialogButton::ok});
         return;
     default:
-        showError(resourceText(IDS_INSTALLER_CORRUPTED) + resourceText(IDS_PACKAGE_ERROR_PREFIX) +
-                  std::to_string(result) + ". ");
+        showError(MessageText()
+                      .resource(IDS_INSTALLER_CORRUPTED)
+                      .resource(IDS_PACKAGE_ERROR_PREFIX)
+                      .number(result)
+                      .add(". ")
+                      .take());
     }
 }

@@ -100,7 +100,10 @@ std::string escaped(const std::string& text)
 std::string keyName(HKEY root, const std::string& path)
 {
     const bool machine = root == HKEY_LOCAL_MACHINE;
-    return (machine ? "HKLM\\" : "HKCU\\") + path + (machine && runningUnderWow64() ? " [32-bit view]" : "");
+    std::string name = machine ? "HKLM\\" : "HKCU\\";
+    name += path;
+    if (machine && runningUnderWow64()) name += " [32-bit view]";
+    return name;
 }
 
 void start(const std::string& path)
@@ -116,7 +119,10 @@ bool active()
 void line(const std::string& text)
 {
     if (active()) {
-        append(linePrefix() + utf8FromAnsi(onOneLine(text, false)) + "\r\n");
+        std::string whole = linePrefix();
+        whole += utf8FromAnsi(onOneLine(text, false));
+        whole += "\r\n";
+        append(whole);
     }
 }
 
@@ -130,7 +136,9 @@ void note(const char* label, const std::string& detail)
 int32_t step(const char* name, int32_t result)
 {
     if (active()) {
-        line(std::string("step ") + name + ": " + (result == 0 ? std::string("ok") : std::to_string(result)));
+        std::string whole = "step ";
+        whole.append(name).append(": ").append(result == 0 ? std::string("ok") : std::to_string(result));
+        line(whole);
     }
     return result;
 }
@@ -138,7 +146,9 @@ int32_t step(const char* name, int32_t result)
 void message(const std::string& caption, const std::string& text, bool shown)
 {
     if (active()) {
-        line(std::string(shown ? "message shown" : "message not shown") + " (" + caption + "): " + escaped(text));
+        std::string whole = shown ? "message shown (" : "message not shown (";
+        whole.append(caption).append("): ").append(escaped(text));
+        line(whole);
     }
 }
 

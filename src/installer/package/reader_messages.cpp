@@ -1,6 +1,7 @@
 // Builds the readers' own messages from string-table texts.
 #include "package/reader_messages.h"
 
+#include "base/message_text.h"
 #include "base/resource_text.h"
 #include "base/result_codes.h"
 #include "base/string_ids.h"
@@ -69,10 +70,21 @@ std::string titleItem(const std::string& title)
 
 std::string refusalText(std::int32_t code, const std::string& file, const std::string& item)
 {
-    const unsigned reason = reasonId(code);
-    const std::string why = reason != 0 ? resourceText(reason) : std::to_string(code);
-    return resourceText(IDS_PACKAGE_ERROR_PREFIX) + why + "\r\n\r\n" + resourceText(IDS_FILE_LABEL) + file + "\r\n" +
-           resourceText(IDS_ITEM_LABEL) + item + "\r\n\r\n" + resourceText(IDS_REFUSAL_TAIL);
+    MessageText text;
+    text.resource(IDS_PACKAGE_ERROR_PREFIX);
+    if (const unsigned reason = reasonId(code); reason != 0)
+        text.resource(reason);
+    else
+        text.number(code);
+    return text.add("\r\n\r\n")
+        .resource(IDS_FILE_LABEL)
+        .add(file)
+        .add("\r\n")
+        .resource(IDS_ITEM_LABEL)
+        .add(item)
+        .add("\r\n\r\n")
+        .resource(IDS_REFUSAL_TAIL)
+        .take();
 }
 
 void showRefusal(std::int32_t code, const std::string& file, const std::string& item)
@@ -91,28 +103,39 @@ std::string ioErrorText(std::int32_t code)
 
 std::string damagedInstallerText(const std::string& file)
 {
-    return resourceText(IDS_PACKAGE_ERROR_PREFIX) + resourceText(IDS_INSTALLER_DAMAGED) + "\r\n\r\n" +
-           resourceText(IDS_FILE_LABEL) + file + "\r\n\r\n" + resourceText(IDS_DAMAGED_TAIL);
+    return MessageText()
+        .resource(IDS_PACKAGE_ERROR_PREFIX)
+        .resource(IDS_INSTALLER_DAMAGED)
+        .add("\r\n\r\n")
+        .resource(IDS_FILE_LABEL)
+        .add(file)
+        .add("\r\n\r\n")
+        .resource(IDS_DAMAGED_TAIL)
+        .take();
 }
 
 std::string dataFileInUseText()
 {
-    return resourceText(IDS_PACKAGE_ERROR_PREFIX) + resourceText(IDS_DATA_FILE_IN_USE);
+    return MessageText().resource(IDS_PACKAGE_ERROR_PREFIX).resource(IDS_DATA_FILE_IN_USE).take();
 }
 
 std::string dataFileOpenProblemText(const std::string& path, std::int32_t code)
 {
-    return resourceText(IDS_PROBLEM_OPENING_DATA_FILE) + path + "\r\n\r\n" + std::to_string(code);
+    return MessageText().resource(IDS_PROBLEM_OPENING_DATA_FILE).add(path).add("\r\n\r\n").number(code).take();
 }
 
 std::string dataFileReadProblemText(std::int32_t code)
 {
-    return resourceText(IDS_PACKAGE_ERROR_PREFIX) + resourceText(IDS_PROBLEM_READING_DATA_FILE) + ioErrorText(code);
+    return MessageText()
+        .resource(IDS_PACKAGE_ERROR_PREFIX)
+        .resource(IDS_PROBLEM_READING_DATA_FILE)
+        .add(ioErrorText(code))
+        .take();
 }
 
 std::string closeProblemText(const std::string& path, std::int32_t code)
 {
-    return resourceText(IDS_PROBLEM_CLOSING_FILE) + path + "\r\n" + ioErrorText(code);
+    return MessageText().resource(IDS_PROBLEM_CLOSING_FILE).add(path).add("\r\n").add(ioErrorText(code)).take();
 }
 
 void showErrorMessage(const std::string& text)

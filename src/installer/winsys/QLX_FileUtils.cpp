@@ -3,9 +3,12 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "QLX_StringUtils.h"
 #include "base/install_log.h"
 #include "base/system_library.h"
+#include "name_safety.h"
 #include "pe_version.h"
 #include "ui/win_handle.h"
 #include "winsys/work_dir_access.h"
@@ -67,7 +70,7 @@ std::string systemDirFrom(SystemDirQuery query)
 
 bool isSaverEngine(const std::string& path)
 {
-    return lowerAscii(extractFileExt(path)) == ".scr";
+    return format::equalsIgnoringCase(extractFileExt(path), ".scr");
 }
 
 // One forced deletion; failure is reported as the given code.
@@ -82,7 +85,9 @@ int32_t deleteOnce(const std::string& path, int32_t failureCode)
 
 bool isDotEntry(const char* name)
 {
-    return std::string_view(name) == "." || std::string_view(name) == "..";
+    using namespace std::string_view_literals; // no length count at run time
+    const std::string_view entry = name;
+    return entry == "."sv || entry == ".."sv;
 }
 
 // A junction or directory link: the link itself goes, never what it points to, which may lie
@@ -277,6 +282,17 @@ std::int64_t fileSizeOf(const std::string& path)
     if (!found || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
     return (std::int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string readRestOfFile(HANDLE file)
+{
+    std::string text;
+    std::array<char, 4096> block;
+    DWORD got = 0;
+    while (ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0) {
+        text.append(block.data(), got);
+    }
+    return text;
 }
 
 std::uint64_t treeBytes(const std::string& dir)

@@ -66,6 +66,9 @@ void createDirectoryTree(const std::string& dir);
 // (on both files). True when the copy succeeded.
 bool copyFileForced(const std::string& source, const std::string& destination);
 
+// What is left of the open file from its read position to its end (as far as it could be read).
+std::string readRestOfFile(void* file);
+
 // The size of the file at path, or -1 when there is none (or it is a directory).
 std::int64_t fileSizeOf(const std::string& path);
 

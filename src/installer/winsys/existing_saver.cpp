@@ -110,7 +110,7 @@ int32_t prepareSaverTarget(const std::string& dir, const std::string& name, bool
     if (inTarget) {
         installedIn.push_back(dir);
     }
-    if (inWindows && lowerAscii(windowsDir) != lowerAscii(dir)) {
+    if (inWindows && !format::equalsIgnoringCase(windowsDir, dir)) {
         installedIn.push_back(windowsDir);
     }
     if (const int32_t code = setAsideSaver(installedIn, name, kEngineMoveAttempts, packageFiles); code != result::ok) {

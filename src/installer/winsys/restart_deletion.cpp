@@ -5,6 +5,7 @@
 #include "winsys/QLX_FileUtils.h"
 #include "winsys/QLX_RegistryUtils.h"
 #include "winsys/QLX_StringUtils.h"
+#include "winsys/saver_activation.h"
 
 #include <windows.h>
 
@@ -14,12 +15,7 @@ std::string readWholeFile(const std::string& path)
 {
     ui::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::string text;
-    if (!file) return text;
-    char block[4096];
-    DWORD got = 0;
-    while (ReadFile(file.get(), block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
-    return text;
+    return file ? readRestOfFile(file.get()) : std::string();
 }
 
 bool writeWholeFile(const std::string& path, const std::string& text)
@@ -62,9 +58,8 @@ std::size_t renameSection(const std::string& lowerText)
 // in order, as a directory can only go after what it holds.
 bool deleteThroughWininit(const std::string& path)
 {
-    char shortPath[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
-    const std::string target = length > 0 && length < MAX_PATH ? std::string(shortPath, length) : path;
+    std::string target = shortPathOf(path);
+    if (target.empty()) target = path;
     const std::string file = getWindowsDir() + "wininit.ini";
     std::string text = readWholeFile(file);
     const std::string line = "NUL=" + target + "\r\n";

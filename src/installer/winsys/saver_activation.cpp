@@ -74,6 +74,13 @@ bool deleteKeyTree(HKEY parent, const std::string& subkey)
     return RegDeleteKeyA(parent, subkey.c_str()) == ERROR_SUCCESS;
 }
 
+void logActiveSaverSetting(const std::string& value)
+{
+    std::string detail = kProfileFile;
+    detail.append(" [boot] SCRNSAVE.EXE=").append(value);
+    install_log::note("setting written", detail);
+}
+
 } // namespace
 
 std::string shortPathOf(const std::string& path)
@@ -96,7 +103,7 @@ std::string activeSaverSetting()
 void putActiveSaverSetting(const std::string& value)
 {
     WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", value.empty() ? nullptr : value.c_str(), kProfileFile);
-    install_log::note("setting written", std::string(kProfileFile) + " [boot] SCRNSAVE.EXE=" + value);
+    logActiveSaverSetting(value);
 }
 
 int32_t writeActivationSetting(const std::string& enginePath)
@@ -108,7 +115,7 @@ int32_t writeActivationSetting(const std::string& enginePath)
     if (!WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortPath.c_str(), kProfileFile)) {
         return result::settingNotWritten;
     }
-    install_log::note("setting written", std::string(kProfileFile) + " [boot] SCRNSAVE.EXE=" + shortPath);
+    logActiveSaverSetting(shortPath);
     // Whether the system takes the switch does not decide the install.
     SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, SPIF_SENDWININICHANGE);
     return result::ok;
@@ -150,24 +157,30 @@ int32_t registerUninstallUnder(const std::string& name, HKEY root)
     }
     const std::string& systemDir = installPaths().SystemDir;
     const std::string engine = systemDir + name + ".scr";
+    const std::string keyPath = uninstallKeyPath(name);
     HKEY raw = nullptr;
-    if (RegCreateKeyExA(root, uninstallKeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &raw, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
+                        nullptr) != ERROR_SUCCESS) {
         return result::uninstallWriteFailed;
     }
     const ui::RegKey key(raw);
-    const std::string where = install_log::keyName(root, uninstallKeyPath(name)) + " ";
+    const std::string where = install_log::keyName(root, keyPath);
     bool written = true;
+    const auto logWritten = [&](const char* valueName, const std::string& text) {
+        std::string detail = where;
+        detail.append(" ").append(valueName).append("=").append(text);
+        install_log::note("registry value written", detail);
+    };
     const auto putText = [&](const char* valueName, const std::string& text) {
         if (!written || text.empty()) return;
         written = setStringValue(key.get(), valueName, text);
-        if (written) install_log::note("registry value written", where + valueName + "=" + text);
+        if (written) logWritten(valueName, text);
     };
     const auto putNumber = [&](const char* valueName, DWORD number) {
         if (!written) return;
         written = RegSetValueExA(key.get(), valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                                  sizeof number) == ERROR_SUCCESS;
-        if (written) install_log::note("registry value written", where + valueName + "=" + std::to_string(number));
+        if (written) logWritten(valueName, std::to_string(number));
     };
     putText("DisplayName", saverDisplayName(name));
     putText("UninstallString", uninstallCommand(systemDir, name));
@@ -257,18 +270,23 @@ bool restoreUninstallEntry(const std::string& name, HKEY root, const UninstallEn
     if (!entry.present) {
         return true;
     }
+    if (!usableSaverName(name)) {
+        return false;
+    }
+    const std::string keyPath = uninstallKeyPath(name);
     HKEY raw = nullptr;
-    if (!usableSaverName(name) || RegCreateKeyExA(root, uninstallKeyPath(name).c_str(), 0, nullptr,
-                                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
-                                                  nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
+                        nullptr) != ERROR_SUCCESS) {
         return false;
     }
     const ui::RegKey key(raw);
+    std::string where = install_log::keyName(root, keyPath);
+    where += ' ';
     bool written = true;
     for (const RegistryValue& value : entry.values) {
         written = RegSetValueExA(key.get(), value.name.c_str(), 0, value.type, value.data.data(),
                                  static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS && written;
-        install_log::note("registry value put back", install_log::keyName(root, uninstallKeyPath(name)) + " " + value.name);
+        install_log::note("registry value put back", where + value.name);
     }
     return written;
 }

@@ -20,6 +20,9 @@
 
 namespace {
 
+// Literals as views of known length: no length count at run time.
+using namespace std::string_view_literals;
+
 constexpr const char* kSetAsideSuffix = ".zqa";
 
 // What this install set aside and remembered: set for the install's length, owned by this unit.
@@ -64,7 +67,7 @@ using MoveFn = DWORD (*)(const std::string&, const std::string&);
 bool sameFile(const std::string& a, const std::string& b)
 {
     const std::string shortA = shortPathOf(a);
-    return !shortA.empty() && lowerAscii(shortA) == lowerAscii(shortPathOf(b));
+    return !shortA.empty() && format::equalsIgnoringCase(shortA, shortPathOf(b));
 }
 
 bool existsAtAll(const std::string& path)
@@ -85,9 +88,8 @@ struct MoveFailure {
 
 bool listed(const std::vector<std::string>& paths, const std::string& path)
 {
-    const std::string lower = lowerAscii(path);
     for (const std::string& listedPath : paths) {
-        if (lowerAscii(listedPath) == lower) return true;
+        if (format::equalsIgnoringCase(listedPath, path)) return true;
     }
     return false;
 }
@@ -109,15 +111,21 @@ MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn move
     WIN32_FIND_DATAA entry{};
     if (const ui::FindHandle listing(FindFirstFileA((from + "*.*").c_str(), &entry)); listing) {
         do {
-            const std::string item = entry.cFileName;
-            if (item == "." || item == "..") continue;
+            const std::string_view item = entry.cFileName;
+            if (item == "."sv || item == ".."sv) continue;
+            std::string source = from;
+            source += item;
+            std::string target = to;
+            target += item;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                failure.keepFirst({from + item, renameAny(from + item, to + item)});
+                failure.keepFirst({source, renameAny(source, target)});
             } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                failure.keepFirst(moveTree(from + item + "\\", to + item + "\\", moveFile, mayStay));
-            } else if (const DWORD error = moveFile(from + item, to + item);
-                       error != ERROR_SUCCESS && !listed(mayStay, from + item)) {
-                failure.keepFirst({from + item, error});
+                source += '\\';
+                target += '\\';
+                failure.keepFirst(moveTree(source, target, moveFile, mayStay));
+            } else if (const DWORD error = moveFile(source, target);
+                       error != ERROR_SUCCESS && !listed(mayStay, source)) {
+                failure.keepFirst({source, error});
             }
         } while (FindNextFileA(listing.get(), &entry));
     }
@@ -132,7 +140,9 @@ MoveFailure moveTree(const std::string& from, const std::string& to, MoveFn move
 
 void logMove(const char* what, const std::string& from, const std::string& to)
 {
-    install_log::note(what, from + " -> " + to);
+    std::string detail = from;
+    detail.append(" -> ").append(to);
+    install_log::note(what, detail);
 }
 
 // Puts back whatever of the copy is set aside; gives the set-aside paths of what stays aside.
@@ -220,7 +230,9 @@ SetAsideCopy remember(const std::vector<std::string>& dirs, const std::string& n
 // Tells the user why the earlier saver stays as it is, naming the item in the way.
 void reportNotSetAside(const std::string& path)
 {
-    ui::messageDialog(resourceText(IDS_SAVER_NOT_SET_ASIDE) + "\r\n" + path, ui::DialogKind::error,
+    std::string text = resourceText(IDS_SAVER_NOT_SET_ASIDE);
+    text.append("\r\n").append(path);
+    ui::messageDialog(text, ui::DialogKind::error,
                       {ui::DialogButton::abort});
 }
 
@@ -262,7 +274,9 @@ int32_t moveAside(const SetAsideCopy& copy, int engineAttempts, const std::vecto
         std::vector<std::string> mayStay;
         for (const std::string& name : packageFiles) mayStay.push_back(dataDir + name);
         if (const MoveFailure failure = moveTree(dataDir, setAsideName(dataDir), moveUnusedFile, mayStay)) {
-            install_log::note("not set aside", failure.path + " (" + std::to_string(failure.error) + ")");
+            std::string detail = failure.path;
+            detail.append(" (").append(std::to_string(failure.error)).append(")");
+            install_log::note("not set aside", detail);
             const std::vector<std::string> keptAside = putBackFiles(copy);
             reportNotSetAside(failure.path);
             if (!keptAside.empty()) reportNotRestored(keptAside);
@@ -317,7 +331,7 @@ std::vector<std::string> restoreSetAsideSaver()
 void reportNotRestored(const std::vector<std::string>& keptAside)
 {
     std::string text = resourceText(IDS_SAVER_NOT_RESTORED);
-    for (const std::string& path : keptAside) text += "\r\n" + path;
+    for (const std::string& path : keptAside) text.append("\r\n").append(path);
     ui::messageDialog(text, ui::DialogKind::error, {ui::DialogButton::abort});
 }
 

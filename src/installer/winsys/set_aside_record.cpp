@@ -8,14 +8,17 @@
 #include "winsys/set_aside_record.h"
 
 #include "ui/win_handle.h"
+#include "winsys/QLX_FileUtils.h"
 #include "winsys/QLX_StringUtils.h"
 
 #include <windows.h>
 
+#include <string_view>
+
 namespace {
 
-constexpr const char* kMagic = "ZQ-SET-ASIDE 1\r\n";
-constexpr const char* kStateKey = "state=";
+constexpr std::string_view kMagic = "ZQ-SET-ASIDE 1\r\n";
+constexpr std::string_view kStateKey = "state=";
 
 ui::FileHandle& openRecord()
 {
@@ -29,16 +32,20 @@ std::string& openRecordPath()
     return path;
 }
 
-std::string hex(const void* bytes, std::size_t size)
+// Appended in place: the record is built in one string, without a temporary per piece.
+void appendHex(std::string& text, const void* bytes, std::size_t size)
 {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
     for (std::size_t i = 0; i < size; ++i) {
         const auto byte = static_cast<const unsigned char*>(bytes)[i];
         text += digits[byte >> 4];
         text += digits[byte & 15];
     }
-    return text;
+}
+
+void appendLine(std::string& text, std::string_view key, std::string_view field)
+{
+    text.append(key).append(field).append("\r\n");
 }
 
 int hexDigit(char c)
@@ -48,7 +55,7 @@ int hexDigit(char c)
     return -1;
 }
 
-bool unhex(const std::string& text, std::vector<BYTE>& bytes)
+bool unhex(std::string_view text, std::vector<BYTE>& bytes)
 {
     if (text.size() % 2 != 0) return false;
     bytes.clear();
@@ -63,28 +70,37 @@ bool unhex(const std::string& text, std::vector<BYTE>& bytes)
 
 std::string encode(const SetAsideCopy& copy)
 {
-    std::string text = std::string(kMagic) + kStateKey + static_cast<char>(RecordState::moving) + "\r\nname=" +
-                       copy.name + "\r\n";
-    for (const std::string& engine : copy.engines) text += "engine=" + engine + "\r\n";
-    for (const std::string& dataDir : copy.dataDirs) text += "dataDir=" + dataDir + "\r\n";
-    text += "screenSaver=" + copy.screenSaverLine + "\r\nactiveEngine=" + copy.activeEngine + "\r\n";
+    using namespace std::string_view_literals; // lengths known where the record is built
+    std::string text(kMagic);
+    text.append(kStateKey) += static_cast<char>(RecordState::moving);
+    text += "\r\n";
+    appendLine(text, "name="sv, copy.name);
+    for (const std::string& engine : copy.engines) appendLine(text, "engine="sv, engine);
+    for (const std::string& dataDir : copy.dataDirs) appendLine(text, "dataDir="sv, dataDir);
+    appendLine(text, "screenSaver="sv, copy.screenSaverLine);
+    appendLine(text, "activeEngine="sv, copy.activeEngine);
     for (std::size_t root = 0; root < 2; ++root) {
         if (!copy.uninstall[root].present) continue;
-        text += "key=" + std::to_string(root) + "\r\n";
+        const char digit = static_cast<char>('0' + root);
+        const std::string_view rootDigit(&digit, 1);
+        appendLine(text, "key="sv, rootDigit);
         for (const RegistryValue& value : copy.uninstall[root].values) {
-            text += "value=" + std::to_string(root) + "," + std::to_string(value.type) + "," +
-                    hex(value.name.data(), value.name.size()) + "," + hex(value.data.data(), value.data.size()) + "\r\n";
+            text.append("value="sv).append(rootDigit).append(","sv).append(std::to_string(value.type)).append(","sv);
+            appendHex(text, value.name.data(), value.name.size());
+            text += ',';
+            appendHex(text, value.data.data(), value.data.size());
+            text += "\r\n";
         }
     }
     return text;
 }
 
-bool decodeValue(const std::string& field, SetAsideCopy& copy)
+bool decodeValue(std::string_view field, SetAsideCopy& copy)
 {
     const std::size_t first = field.find(',');
     const std::size_t second = field.find(',', first + 1);
     const std::size_t third = field.find(',', second + 1);
-    if (first != 1 || second == std::string::npos || third == std::string::npos) return false;
+    if (first != 1 || second == std::string_view::npos || third == std::string_view::npos) return false;
     const std::size_t root = field[0] == '1' ? 1 : 0;
     RegistryValue value;
     value.type = 0;
@@ -101,35 +117,34 @@ bool decodeValue(const std::string& field, SetAsideCopy& copy)
     return true;
 }
 
-bool decode(const std::string& text, SetAsideCopy& copy, RecordState& state)
+bool decode(std::string_view text, SetAsideCopy& copy, RecordState& state)
 {
-    const std::string magic = kMagic;
-    const std::string stateKey = kStateKey;
-    if (text.size() <= magic.size() + stateKey.size() || text.compare(0, magic.size(), magic) != 0 ||
-        text.compare(magic.size(), stateKey.size(), stateKey) != 0) {
+    using namespace std::string_view_literals;
+    if (text.size() <= kMagic.size() + kStateKey.size() || !text.starts_with(kMagic) ||
+        text.substr(kMagic.size(), kStateKey.size()) != kStateKey) {
         return false;
     }
-    state = static_cast<RecordState>(text[magic.size() + stateKey.size()]);
+    state = static_cast<RecordState>(text[kMagic.size() + kStateKey.size()]);
     if (state != RecordState::moving && state != RecordState::aside && state != RecordState::complete) {
         return false;
     }
-    std::size_t at = magic.size();
+    std::size_t at = kMagic.size();
     while (at < text.size()) {
-        std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
+        std::size_t end = text.find("\r\n"sv, at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
         at = end + 2;
         const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
-        const std::string field = line.substr(equals + 1);
-        if (key == "name") copy.name = field;
-        else if (key == "engine") copy.engines.push_back(field);
-        else if (key == "dataDir") copy.dataDirs.push_back(field);
-        else if (key == "screenSaver") copy.screenSaverLine = field;
-        else if (key == "activeEngine") copy.activeEngine = field;
-        else if (key == "key") copy.uninstall[field == "1" ? 1 : 0].present = true;
-        else if (key == "value" && !decodeValue(field, copy)) return false;
+        if (equals == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view field = line.substr(equals + 1);
+        if (key == "name"sv) copy.name = field;
+        else if (key == "engine"sv) copy.engines.emplace_back(field);
+        else if (key == "dataDir"sv) copy.dataDirs.emplace_back(field);
+        else if (key == "screenSaver"sv) copy.screenSaverLine = field;
+        else if (key == "activeEngine"sv) copy.activeEngine = field;
+        else if (key == "key"sv) copy.uninstall[field == "1"sv ? 1 : 0].present = true;
+        else if (key == "value"sv && !decodeValue(field, copy)) return false;
     }
     return true;
 }
@@ -171,9 +186,7 @@ void markSetAsideRecord(RecordState state)
 {
     ui::FileHandle& record = openRecord();
     if (!record) return;
-    const std::string magic = kMagic;
-    const std::string stateKey = kStateKey;
-    SetFilePointer(record.get(), static_cast<LONG>(magic.size() + stateKey.size()), nullptr, FILE_BEGIN);
+    SetFilePointer(record.get(), static_cast<LONG>(kMagic.size() + kStateKey.size()), nullptr, FILE_BEGIN);
     const char letter = static_cast<char>(state);
     DWORD written = 0;
     WriteFile(record.get(), &letter, 1, &written, nullptr);
@@ -194,11 +207,7 @@ bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, RecordS
     ui::FileHandle record(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!record) return false;
-    std::string text;
-    char block[4096];
-    DWORD got = 0;
-    while (ReadFile(record.get(), block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
-    if (!decode(text, copy, state)) return false;
+    if (!decode(readRestOfFile(record.get()), copy, state)) return false;
     removeSetAsideRecord();
     openRecord() = std::move(record);
     openRecordPath() = path;
