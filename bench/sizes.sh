@@ -23,7 +23,7 @@ sections() {
   done
 }
 
-echo "Shipped files (limits: stub 131072, library 32768 bytes)"
+echo "Shipped files (their limits: tests/shipped/CMakeLists.txt, checked by shipped_sizes)"
 sections "$stub"
 sections "$library"
 
