@@ -9,9 +9,11 @@ namespace format {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> makeTable()
+using CrcTable = std::array<std::uint32_t, 256>;
+
+CrcTable makeTable()
 {
-    std::array<std::uint32_t, 256> table{};
+    CrcTable table{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k)
@@ -21,7 +23,9 @@ constexpr std::array<std::uint32_t, 256> makeTable()
     return table;
 }
 
-constexpr std::array<std::uint32_t, 256> kTable = makeTable();
+// Made when the program starts rather than stored: a few instructions instead of 1 KB of the
+// installer's file.
+const CrcTable kTable = makeTable();
 
 std::optional<Trailer> trailerAt(ByteSource& source, std::uint64_t fileSize, std::uint64_t at)
 {

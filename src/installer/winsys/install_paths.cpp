@@ -4,13 +4,19 @@
 #include "QLX_FileUtils.h"
 #include "QLX_StringUtils.h"
 #include "destination.h"
+#include "lasting.h"
 
 #include <windows.h>
 
+namespace {
+
+constinit winsys::Lasting<InstallPaths> lastingPaths;
+
+} // namespace
+
 InstallPaths& installPaths()
 {
-    static InstallPaths paths;
-    return paths;
+    return lastingPaths.value;
 }
 
 int32_t initInstallerPaths(const std::string& installerPath)

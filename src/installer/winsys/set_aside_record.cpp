@@ -20,16 +20,17 @@ namespace {
 constexpr std::string_view kMagic = "ZQ-SET-ASIDE 1\r\n";
 constexpr std::string_view kStateKey = "state=";
 
-ui::FileHandle& openRecord()
-{
-    static ui::FileHandle record;
-    return record;
-}
+// The record this run holds open, and its path.
+struct OpenRecord {
+    ui::FileHandle file;
+    std::string path;
+};
 
-std::string& openRecordPath()
+OpenRecord& openRecord()
 {
-    static std::string path;
-    return path;
+    // Never destroyed: the process's end closes the file, and the program keeps no exit-time code for it.
+    static OpenRecord& record = *new OpenRecord;
+    return record;
 }
 
 // Appended in place: the record is built in one string, without a temporary per piece.
@@ -177,14 +178,15 @@ int32_t writeSetAsideRecord(const std::string& path, const SetAsideCopy& copy)
         DeleteFileA(path.c_str());
         return error != 0 ? error : static_cast<int32_t>(ERROR_DISK_FULL);
     }
-    openRecord() = std::move(record);
-    openRecordPath() = path;
+    OpenRecord& open = openRecord();
+    open.file = std::move(record);
+    open.path = path;
     return 0;
 }
 
 void markSetAsideRecord(RecordState state)
 {
-    ui::FileHandle& record = openRecord();
+    const ui::FileHandle& record = openRecord().file;
     if (!record) return;
     SetFilePointer(record.get(), static_cast<LONG>(kMagic.size() + kStateKey.size()), nullptr, FILE_BEGIN);
     const char letter = static_cast<char>(state);
@@ -195,10 +197,11 @@ void markSetAsideRecord(RecordState state)
 
 void removeSetAsideRecord()
 {
-    if (!openRecord()) return;
-    openRecord().reset();
-    DeleteFileA(openRecordPath().c_str());
-    openRecordPath().clear();
+    OpenRecord& open = openRecord();
+    if (!open.file) return;
+    open.file.reset();
+    DeleteFileA(open.path.c_str());
+    open.path.clear();
 }
 
 bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, RecordState& state)
@@ -209,7 +212,8 @@ bool takeOverSetAsideRecord(const std::string& path, SetAsideCopy& copy, RecordS
     if (!record) return false;
     if (!decode(readRestOfFile(record.get()), copy, state)) return false;
     removeSetAsideRecord();
-    openRecord() = std::move(record);
-    openRecordPath() = path;
+    OpenRecord& open = openRecord();
+    open.file = std::move(record);
+    open.path = path;
     return true;
 }
