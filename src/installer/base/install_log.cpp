@@ -2,12 +2,13 @@
 // run ends abruptly and no handle keeps the file from the admin meanwhile.
 #include "base/install_log.h"
 
+#include "base/never_destroyed.h"
 #include "base/system_library.h"
 
 namespace install_log {
 namespace {
 
-std::string logPath;
+NeverDestroyed<std::string> logPath;
 
 // "YYYY-MM-DD hh:mm:ss.mmm [pid] ": the process id tells apart two runs that share one log.
 std::string linePrefix()
@@ -59,7 +60,7 @@ std::string onOneLine(const std::string& text, bool doubleBackslashes)
 void append(const std::string& text)
 {
     const bool family95 = (GetVersion() & 0x80000000) != 0;
-    HANDLE file = CreateFileA(logPath.c_str(), family95 ? GENERIC_WRITE : FILE_APPEND_DATA | SYNCHRONIZE,
+    HANDLE file = CreateFileA(logPath->c_str(), family95 ? GENERIC_WRITE : FILE_APPEND_DATA | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return;
@@ -108,12 +109,12 @@ std::string keyName(HKEY root, const std::string& path)
 
 void start(const std::string& path)
 {
-    logPath = path;
+    logPath.get() = path;
 }
 
 bool active()
 {
-    return !logPath.empty();
+    return !logPath->empty();
 }
 
 void line(const std::string& text)

@@ -23,32 +23,21 @@ Fn oleaut32(const char* name)
     return systemFunction<Fn>("oleaut32.dll", name);
 }
 
-// OleInitialize is paired with OleUninitialize when the program ends.
-struct OleSession {
-    bool started = false;
-    OleSession()
-    {
-        const auto initialize = ole32<decltype(&OleInitialize)>("OleInitialize");
-        started = initialize && SUCCEEDED(initialize(nullptr));
-    }
-    ~OleSession()
-    {
-        if (!started) return;
-        if (const auto uninitialize = ole32<decltype(&OleUninitialize)>("OleUninitialize")) uninitialize();
-    }
-};
-
 } // namespace
 
+// OLE stays up until the process ends: the installer runs no exit-time code (see bare_runtime.cpp).
 bool ensureOleStarted()
 {
-    static const OleSession session;
-    return session.started;
+    static const bool started = [] {
+        const auto initialize = ole32<decltype(&OleInitialize)>("OleInitialize");
+        return initialize && SUCCEEDED(initialize(nullptr));
+    }();
+    return started;
 }
 
 namespace {
 
-// OLE's functions called here besides its start and end, looked up once.
+// OLE's functions called here besides its start, looked up once.
 struct OleFunctions {
     decltype(&CoCreateInstance) createInstance = ole32<decltype(&CoCreateInstance)>("CoCreateInstance");
     decltype(&SysAllocStringLen) allocateString = oleaut32<decltype(&SysAllocStringLen)>("SysAllocStringLen");

@@ -1,6 +1,7 @@
 // The installer's command-line switches.
 #include "forms/command_line.h"
 
+#include "base/never_destroyed.h"
 #include "forms/argument_split.h"
 #include "winsys/QLX_StringUtils.h"
 
@@ -11,8 +12,8 @@ namespace {
 // Split once: the command line does not change while the installer runs.
 const std::vector<std::string>& arguments()
 {
-    static const std::vector<std::string> split = splitArguments(GetCommandLineA());
-    return split;
+    static NeverDestroyed<std::vector<std::string>> split(splitArguments(GetCommandLineA()));
+    return split.get();
 }
 
 bool argumentGiven(const char* lowerName)

@@ -2,6 +2,7 @@
 // framework applications do, and every form is owned by it.
 #include "ui/application.h"
 
+#include "base/never_destroyed.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -28,8 +29,8 @@ LRESULT CALLBACK appWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 Application& Application::instance()
 {
-    static Application app;
-    return app;
+    static NeverDestroyed<Application> app;
+    return app.get();
 }
 
 Application::Application() = default;

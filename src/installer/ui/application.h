@@ -5,6 +5,9 @@
 
 #include <string>
 
+template <typename T>
+class NeverDestroyed;
+
 namespace ui {
 
 class Form;
@@ -46,6 +49,7 @@ public:
     void setExitCode(int code) { exitCode_ = code; }
 
 private:
+    friend class NeverDestroyed<Application>;
     Application();
     bool dispatch(MSG& msg);
 

@@ -187,10 +187,29 @@ void Form::setBounds(int left, int top, int width, int height)
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form::setLeft(int left) { setBounds(left, top(), width(), height()); }
-void Form::setTop(int top) { setBounds(left(), top, width(), height()); }
-void Form::setWidth(int width) { setBounds(left(), top(), width, height()); }
-void Form::setHeight(int height) { setBounds(left(), top(), width(), height); }
+void Form::setLeft(int left)
+{
+    const RECT rc = windowRect();
+    setBounds(left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+void Form::setTop(int top)
+{
+    const RECT rc = windowRect();
+    setBounds(rc.left, top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+void Form::setWidth(int width)
+{
+    const RECT rc = windowRect();
+    setBounds(rc.left, rc.top, width, rc.bottom - rc.top);
+}
+
+void Form::setHeight(int height)
+{
+    const RECT rc = windowRect();
+    setBounds(rc.left, rc.top, rc.right - rc.left, height);
+}
 
 void Form::setClientSize(int width, int height)
 {
