@@ -3,23 +3,22 @@
 // only register one that never runs, and keep it and its registration in the program.
 #pragma once
 
-#include <new>
 #include <utility>
 
+// A union's member is destroyed only by the union's own destructor, which does nothing. Declared
+// constinit where T can be made at compile time, the holder also needs no guard at each use.
 template <typename T>
-class NeverDestroyed {
-public:
+union NeverDestroyed {
     template <typename... Args>
-    explicit NeverDestroyed(Args&&... args)
+    constexpr explicit NeverDestroyed(Args&&... args) : value(std::forward<Args>(args)...)
     {
-        ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
     }
+    ~NeverDestroyed() {}
     NeverDestroyed(const NeverDestroyed&) = delete;
     NeverDestroyed& operator=(const NeverDestroyed&) = delete;
 
-    T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
-    T* operator->() { return &get(); }
+    T& get() { return value; }
+    T* operator->() { return &value; }
 
-private:
-    alignas(T) unsigned char storage_[sizeof(T)];
+    T value;
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 template <typename T>
-class NeverDestroyed;
+union NeverDestroyed;
 
 namespace ui {
 
@@ -49,7 +49,7 @@ public:
     void setExitCode(int code) { exitCode_ = code; }
 
 private:
-    friend class NeverDestroyed<Application>;
+    friend union NeverDestroyed<Application>;
     Application();
     bool dispatch(MSG& msg);
 

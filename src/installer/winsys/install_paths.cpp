@@ -4,19 +4,19 @@
 #include "QLX_FileUtils.h"
 #include "QLX_StringUtils.h"
 #include "destination.h"
-#include "lasting.h"
+#include "base/never_destroyed.h"
 
 #include <windows.h>
 
 namespace {
 
-constinit winsys::Lasting<InstallPaths> lastingPaths;
+constinit NeverDestroyed<InstallPaths> lastingPaths;
 
 } // namespace
 
 InstallPaths& installPaths()
 {
-    return lastingPaths.value;
+    return lastingPaths.get();
 }
 
 int32_t initInstallerPaths(const std::string& installerPath)

@@ -12,7 +12,7 @@
 #include "winsys/QLX_RegistryUtils.h"
 #include "winsys/QLX_StringUtils.h"
 #include "winsys/install_paths.h"
-#include "winsys/lasting.h"
+#include "base/never_destroyed.h"
 #include "winsys/restart_deletion.h"
 #include "winsys/saver_activation.h"
 #include "winsys/set_aside_record.h"
@@ -32,11 +32,11 @@ struct ThisInstall {
     bool remembered = false;
 };
 
-constinit winsys::Lasting<ThisInstall> lastingInstall;
+constinit NeverDestroyed<ThisInstall> lastingInstall;
 
 ThisInstall& thisInstall()
 {
-    return lastingInstall.value;
+    return lastingInstall.get();
 }
 
 // A rename, never a copy: MoveFileA on Windows 95, 98 and ME, which lack MoveFileExA; the same
